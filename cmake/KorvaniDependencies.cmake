@@ -1,0 +1,17 @@
+# Every external library is found here once, so the layer targets only link names.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test)
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+pkg_check_modules(RTAUDIO REQUIRED IMPORTED_TARGET rtaudio)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(ZLIB REQUIRED)
+
+# minizip's pkg-config cflags add its own include folder, which shadows zlib's headers;
+# we include <minizip/zip.h> and link the library by name instead.
+find_library(MINIZIP_LIBRARY NAMES minizip REQUIRED)
+add_library(korvani_minizip INTERFACE)
+target_link_libraries(korvani_minizip INTERFACE ${MINIZIP_LIBRARY} ZLIB::ZLIB)

@@ -1,0 +1,10 @@
+# Warnings and sanitizers apply to every target of the project (not to imported libraries).
+add_compile_options(-Wall -Wextra)
+if(KORVANI_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(KORVANI_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <cassert>
+#include <utility>
+#include <variant>
+
+namespace korvani {
+
+// A failure as the user sees it: one line of text, German, which is also its identity
+// (the English form is looked up from it when the text is shown).
+struct Error {
+    QString message;
+
+    friend bool operator==(const Error&, const Error&) = default;
+};
+
+// The value of an operation or the message it failed with. Pure functions and jobs return
+// this instead of throwing, so nothing unwinds across a thread or job boundary.
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : state_(std::move(value)) {}
+    Result(Error error) : state_(std::move(error)) {}
+
+    static Result failure(QString message) { return Result(Error{std::move(message)}); }
+
+    bool ok() const { return std::holds_alternative<T>(state_); }
+    explicit operator bool() const { return ok(); }
+
+    const T& value() const& { assert(ok()); return std::get<T>(state_); }
+    T& value() & { assert(ok()); return std::get<T>(state_); }
+    T&& value() && { assert(ok()); return std::get<T>(std::move(state_)); }
+    const T& operator*() const& { return value(); }
+    const T* operator->() const { return &value(); }
+
+    const Error& error() const { assert(!ok()); return std::get<Error>(state_); }
+    const QString& message() const { return error().message; }
+
+private:
+    std::variant<T, Error> state_;
+};
+
+// For operations that only succeed or fail.
+struct Done {
+    friend bool operator==(const Done&, const Done&) = default;
+};
+using Status = Result<Done>;
+
+inline Status succeeded() { return Done{}; }
+
+}  // namespace korvani
