@@ -1,0 +1,75 @@
+#include "dsp/spectral/fft.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace korvani::dsp {
+namespace {
+
+std::mutex& plannerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// One plan per size for the life of the program; FFTW plans are small and the program
+// uses a handful of sizes.
+fftwf_plan planFor(int size, float* in, fftwf_complex* out) {
+    static std::map<int, fftwf_plan> plans;
+    std::lock_guard lock(plannerMutex());
+    auto found = plans.find(size);
+    if (found != plans.end()) return found->second;
+    // ESTIMATE keeps planning cheap and deterministic (no timing-dependent plan choice).
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(size, in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    plans.emplace(size, plan);
+    return plan;
+}
+
+}  // namespace
+
+struct RealFft::Buffers {
+    float* in = nullptr;
+    fftwf_complex* out = nullptr;
+};
+
+RealFft::RealFft(int size) : size_(size), buffers_(std::make_unique<Buffers>()) {
+    if (size < 2) throw std::invalid_argument("FFT size must be at least 2");
+    {
+        std::lock_guard lock(plannerMutex());
+        buffers_->in = fftwf_alloc_real(static_cast<size_t>(size));
+        buffers_->out = fftwf_alloc_complex(static_cast<size_t>(size / 2 + 1));
+    }
+    plan_ = planFor(size, buffers_->in, buffers_->out);
+}
+
+RealFft::~RealFft() {
+    std::lock_guard lock(plannerMutex());
+    fftwf_free(buffers_->in);
+    fftwf_free(buffers_->out);
+}
+
+void RealFft::forward(std::span<const float> input, std::span<std::complex<float>> output) {
+    std::copy_n(input.begin(), size_, buffers_->in);
+    // New-array execution is thread-safe; our buffers share the plan's alignment because
+    // both come from fftwf_alloc.
+    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(plan_), buffers_->in, buffers_->out);
+    const int count = bins();
+    for (int k = 0; k < count; ++k) output[k] = {buffers_->out[k][0], buffers_->out[k][1]};
+}
+
+void RealFft::magnitudes(std::span<const float> input, std::span<float> magnitudes) {
+    std::copy_n(input.begin(), size_, buffers_->in);
+    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(plan_), buffers_->in, buffers_->out);
+    const int count = bins();
+    for (int k = 0; k < count; ++k) {
+        const float re = buffers_->out[k][0];
+        const float im = buffers_->out[k][1];
+        magnitudes[k] = std::sqrt(re * re + im * im);
+    }
+}
+
+}  // namespace korvani::dsp

@@ -1,0 +1,70 @@
+#include "dsp/spectral/windowing.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace korvani::dsp {
+namespace {
+
+std::vector<float> blackmanHarris(int size, double a0, double a1, double a2, double a3) {
+    std::vector<float> w(static_cast<size_t>(size));
+    const double step = 2.0 * std::numbers::pi / (size - 1);
+    auto value = [&](int i) {
+        return a0 - a1 * std::cos(step * i) + a2 * std::cos(step * 2 * i) - a3 * std::cos(step * 3 * i);
+    };
+    if (size % 2 != 0) w[size / 2] = static_cast<float>(value(size / 2));
+    // Mirrored so the window is exactly symmetric.
+    for (int i = 0; i < size / 2; ++i) w[i] = w[size - i - 1] = static_cast<float>(value(i));
+    return w;
+}
+
+std::vector<float> makeWindow(WindowType type, int size) {
+    std::vector<float> w(static_cast<size_t>(size));
+    switch (type) {
+        case WindowType::Hann:
+            for (int i = 0; i < size; ++i)
+                w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (size - 1.0)));
+            return w;
+        case WindowType::Hamming:
+            for (int i = 0; i < size; ++i)
+                w[i] = static_cast<float>(0.53836 - 0.46164 * std::cos(2.0 * std::numbers::pi * i / (size - 1.0)));
+            return w;
+        case WindowType::BlackmanHarris62: return blackmanHarris(size, .44959, .49364, .05677, 0);
+        case WindowType::BlackmanHarris70: return blackmanHarris(size, .42323, .49755, .07922, 0);
+        case WindowType::BlackmanHarris74: return blackmanHarris(size, .40217, .49703, .09892, .00188);
+        case WindowType::BlackmanHarris92: return blackmanHarris(size, .35875, .48829, .14128, .01168);
+        case WindowType::Square: return std::vector<float>(static_cast<size_t>(size), 1.0f);
+    }
+    return w;
+}
+
+}  // namespace
+
+Windowing::Windowing(const WindowingParams& params) : params_(params), window_(makeWindow(params.type, params.size)) {
+    if (params_.normalized) {
+        // Single-precision sum, as the reference accumulates it, so the scale matches bit for bit
+        // as closely as float allows.
+        float sum = 0.0f;
+        for (float v : window_) sum += std::fabs(v);
+        if (sum != 0.0f) {
+            const float scale = 2.0f / sum;
+            for (float& v : window_) v *= scale;
+        }
+    }
+}
+
+void Windowing::apply(std::span<const float> frame, std::vector<float>& out) const {
+    const int size = params_.size;
+    out.resize(static_cast<size_t>(size + params_.zeroPadding));
+    int o = 0;
+    if (params_.zeroPhase) {
+        for (int j = size / 2; j < size; ++j) out[o++] = frame[j] * window_[j];
+        for (int j = 0; j < params_.zeroPadding; ++j) out[o++] = 0.0f;
+        for (int j = 0; j < size / 2; ++j) out[o++] = frame[j] * window_[j];
+    } else {
+        for (int j = 0; j < size; ++j) out[o++] = frame[j] * window_[j];
+        for (int j = 0; j < params_.zeroPadding; ++j) out[o++] = 0.0f;
+    }
+}
+
+}  // namespace korvani::dsp
