@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace korvani::texts {
+
+// The German texts of the tempo and key ratings; the translation layer turns them into
+// English when they are shown, so they are also the identities the interface compares.
+inline QString veryConfident() { return QStringLiteral("Sehr sicher ✓"); }
+inline QString confidentlyDetected() { return QStringLiteral("Sicher erkannt"); }
+inline QString goodAgreement() { return QStringLiteral("Gute Übereinstimmung"); }
+inline QString pleaseCheck() { return QStringLiteral("Bitte kurz prüfen"); }
+inline QString keyAmbiguous() { return QStringLiteral("Tonart nicht eindeutig"); }
+inline QString setManually() { return QStringLiteral("Manuell festgelegt"); }
+inline QString setItManually() { return QStringLiteral("Manuell festlegen"); }
+inline QString analyzing() { return QStringLiteral("Analyse läuft"); }
+inline QString bpmConfirmed() { return QStringLiteral("BPM bestätigt"); }
+inline QString checkBpm() { return QStringLiteral("BPM prüfen"); }
+inline QString tempoVaries() {
+    return QStringLiteral("Tempo variiert über den Track — ein festes DAW-Grid könnte nicht überall passen.");
+}
+inline QString noStableStart() {
+    return QStringLiteral(
+        "Kein stabiler Anfang oberhalb der Stille-Schwelle erkannt. Stille-Schwelle anpassen und Sample 0 neu "
+        "analysieren.");
+}
+
+}  // namespace korvani::texts

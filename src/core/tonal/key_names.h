@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace korvani {
+
+struct AnalysisResult;
+
+// Pitch classes 0 to 11, sharps only.
+inline constexpr std::array<const char*, 12> kNoteNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                           "F#", "G",  "G#", "A",  "A#", "B"};
+
+// The 24 canonical key names in list order: C Major, C Minor, C# Major, ... B Minor.
+QStringList allKeyNames();
+
+// A canonical key name ("A Minor", "C# Major"), or the empty text for anything else. The
+// five flats Db, Eb, Gb, Ab and Bb are turned into their sharps first; lower-case scales,
+// other flats and extra text are rejected.
+QString canonicalKey(const QString& value);
+
+// Replaces a leading Db, Eb, Gb, Ab or Bb followed by a blank by its sharp; every other
+// text is returned unchanged (unlike canonicalKey, nothing is rejected).
+QString normalizeKey(const QString& key);
+
+enum class KeySpelling { Sharp, Flat };
+
+// With flats, a leading C#, D#, F#, G# or A# followed by a blank becomes Db, Eb, Gb, Ab,
+// Bb; with sharps the key is returned unchanged.
+QString spellKey(const QString& key, KeySpelling spelling);
+
+// How a stored key is shown: spellKey of normalizeKey.
+QString displayKey(const QString& key, KeySpelling spelling);
+
+// The two most likely detected keys besides `currentKey` (the track's key, possibly set by
+// hand): result key, cross-check candidate, then the alternatives, normalised, without
+// empty names, repeats and the current key.
+QStringList nextKeys(const AnalysisResult& result, const QString& currentKey);
+
+// Camelot neighbours of `key`: for a minor key the relative major and the minor keys a
+// fifth up and down; for a major key the relative minor and the major keys a fifth up and
+// down. Empty for anything that is not a key name.
+QStringList harmonicKeys(const QString& key);
+
+}  // namespace korvani
