@@ -1,0 +1,220 @@
+#include "core/audio/wav_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace korvani {
+namespace {
+
+using Samples = std::vector<float>;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::uint32_t le32(const QByteArray& data, qsizetype at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(data[at + i]);
+    return value;
+}
+
+std::int32_t sample24(const QByteArray& data, qsizetype at) {
+    const std::uint32_t raw = static_cast<std::uint8_t>(data[at]) |
+                              (static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 1])) << 8) |
+                              (static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 2])) << 16);
+    return static_cast<std::int32_t>(raw << 8) >> 8;
+}
+
+Result<QByteArray> encode(const std::vector<Samples>& channels, double start = 0, double headroom = 0,
+                          const std::optional<WavExportMetadata>& metadata = std::nullopt, int rate = 44100) {
+    const std::vector<ChannelView> views(channels.begin(), channels.end());
+    return encodeWav(views, rate, start, headroom, metadata);
+}
+
+std::vector<std::int32_t> samplesOf(const QByteArray& wav) {
+    const qsizetype dataSize = le32(wav, 40);
+    std::vector<std::int32_t> out;
+    for (qsizetype at = 44; at < 44 + dataSize; at += 3) out.push_back(sample24(wav, at));
+    return out;
+}
+
+TEST(EncodeWav, CanonicalHeaderWithoutMetadata) {
+    const auto wav = encode({Samples(10, 0.25f), Samples(10, -0.25f)}, 0, 0, std::nullopt, 48000);
+    ASSERT_TRUE(wav.ok());
+    const QByteArray& bytes = *wav;
+    ASSERT_EQ(bytes.size(), 44 + 60);
+    EXPECT_EQ(bytes.left(4), "RIFF");
+    EXPECT_EQ(le32(bytes, 4), 36u + 60u);
+    EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(bytes, 16), 16u);
+    EXPECT_EQ(bytes.mid(20, 4), QByteArray("\x01\x00\x02\x00", 4));  // PCM, 2 channels
+    EXPECT_EQ(le32(bytes, 24), 48000u);
+    EXPECT_EQ(le32(bytes, 28), 48000u * 6);
+    EXPECT_EQ(bytes.mid(32, 4), QByteArray("\x06\x00\x18\x00", 4));  // block align 6, 24 bits
+    EXPECT_EQ(bytes.mid(36, 4), "data");
+    EXPECT_EQ(le32(bytes, 40), 60u);
+    const auto samples = samplesOf(bytes);
+    EXPECT_EQ(samples[0], 2097152);   // 0.25 * 8388607 rounded half up
+    EXPECT_EQ(samples[1], -2097152);  // -0.25 * 8388608
+}
+
+TEST(EncodeWav, LengthsPadAndOneFrame) {
+    struct Case { int channels; std::size_t frames; double start; std::uint32_t dataSize; int pad; };
+    const Case cases[] = {
+        {1, 3, 0, 9, 1},  {1, 4, 0, 12, 0}, {2, 3, 0, 18, 0},
+        {1, 8, 7, 3, 1},  {2, 8, 7, 6, 0},  {1, 8, 6, 6, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Samples> channels(static_cast<std::size_t>(c.channels), Samples(c.frames, 0.5f));
+        channels[0].back() = -1.0f;
+        const auto wav = encode(channels, c.start);
+        ASSERT_TRUE(wav.ok());
+        const QByteArray& bytes = *wav;
+        EXPECT_EQ(bytes.size(), 44 + static_cast<qsizetype>(c.dataSize) + c.pad);
+        EXPECT_EQ(le32(bytes, 40), c.dataSize);  // never includes the pad
+        EXPECT_EQ(le32(bytes, 4), static_cast<std::uint32_t>(bytes.size() - 8));
+        if (c.pad) {
+            EXPECT_EQ(bytes.back(), '\0');
+        }
+        EXPECT_EQ(sample24(bytes, 44 + c.dataSize - 3 * c.channels), -8388608);
+    }
+}
+
+TEST(EncodeWav, ScalesClampsAndRoundsHalfUp) {
+    struct Case { float sample; std::int32_t written; };
+    const Case cases[] = {
+        {1.3f, 8388607},   {-1.7f, -8388608}, {1.0f, 8388607},   {-1.0f, -8388608},
+        {0.5f, 4194304},   // 4194303.5 goes up
+        {-2.5f / 8388608, -2}, {-0.5f / 8388608, 0}, {-1.5f / 8388608, -1},
+        {0.0f, 0},         {-0.0f, 0},        {kInf, 8388607},   {-kInf, -8388608},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    Samples samples;
+    for (const Case& c : cases) samples.push_back(c.sample);
+    const auto wav = encode({samples});
+    ASSERT_TRUE(wav.ok());
+    const auto written = samplesOf(*wav);
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(written[i], cases[i].written) << cases[i].sample;
+}
+
+TEST(EncodeWav, HeadroomLowersThePeakToTheCeiling) {
+    const Samples samples = {0.3f, 1.2f, -1.2f, 0.6f, -0.05f};
+    const auto wav = encode({samples}, 0, -6);
+    ASSERT_TRUE(wav.ok());
+    const auto written = samplesOf(*wav);
+    const double gain = 0.5011872336272722 / static_cast<double>(1.2f);
+    EXPECT_EQ(written[1], 4204263);
+    EXPECT_EQ(written[2], -4204263);
+    EXPECT_EQ(written[0], static_cast<std::int32_t>(std::floor(0.3f * gain * 8388607 + 0.5)));
+    EXPECT_EQ(written[4], static_cast<std::int32_t>(std::floor(-0.05f * gain * 8388608 + 0.5)));
+
+    const std::vector<ChannelView> views = {samples};
+    EXPECT_DOUBLE_EQ(*exportGain(views, 0, -6), gain);
+    const Samples full = {1.0f, -0.5f};
+    const std::vector<ChannelView> fullViews = {full};
+    EXPECT_EQ(*exportGain(fullViews, 0, -6), 0.5011872336272722);
+    EXPECT_EQ(*exportGain(fullViews, 0, -8), 0.3981071705534972);
+    EXPECT_EQ(*exportGain(fullViews, 0, 0), 1.0);
+    EXPECT_EQ(*exportGain(fullViews, 0, kNaN), 1.0);  // not a number counts as off
+}
+
+TEST(EncodeWav, HeadroomNeverRaisesAndIgnoresAudioBeforeSampleZero) {
+    struct Case { Samples samples; double start; double headroom; };
+    const Case cases[] = {
+        {{0.4f, -0.1f, 0.2f}, 0, -6},                  // peak below the ceiling
+        {{0.99f, -1.0f, 0.2f, -0.3f, 0.1f}, 2, -6},    // loud click before Sample 0
+        {{0.3f, -0.39f, 0.1f}, 0, -8},
+        {Samples(5, 0.0f), 0, -8},                     // silence
+    };
+    for (const Case& c : cases) {
+        const auto lowered = encode({c.samples, c.samples}, c.start, c.headroom);
+        const auto off = encode({c.samples, c.samples}, c.start, 0);
+        ASSERT_TRUE(lowered.ok() && off.ok());
+        EXPECT_EQ(*lowered, *off);
+    }
+    const auto silence = encode({Samples(5, 0.0f)}, 0, -8);
+    EXPECT_EQ(silence->mid(44), QByteArray(16, '\0'));  // 15 bytes of data and the pad
+}
+
+TEST(EncodeWav, MetadataChunksStandBetweenFormatAndData) {
+    const auto metadata = wavExportMetadata(QStringLiteral("universal"), 120, QStringLiteral("A Minor"),
+                                            705600, 0, 44100, QStringLiteral("Song.wav"));
+    const auto chunks = metadataChunks(metadata);
+    const auto wav = encode({Samples(5, 0.1f)}, 0, 0, metadata);
+    ASSERT_TRUE(wav.ok());
+    const QByteArray& bytes = *wav;
+    const qsizetype extra = chunks[0].size() + chunks[1].size();
+    EXPECT_EQ(bytes.mid(36, extra), chunks[0] + chunks[1]);
+    EXPECT_EQ(bytes.mid(36 + extra, 4), "data");
+    EXPECT_EQ(le32(bytes, 40 + extra), 15u);
+    EXPECT_EQ(bytes.size(), 44 + extra + 15 + 1);
+    EXPECT_EQ(le32(bytes, 4), static_cast<std::uint32_t>(bytes.size() - 8));
+}
+
+TEST(EncodeWav, FailuresInCheckOrder) {
+    const QString channelsMessage = QString::fromUtf8("Nur Mono oder Stereo wird unterstützt.");
+    const QString cutMessage = QString::fromUtf8("Ungültiger Schnittpunkt.");
+    const QString lengthMessage = QString::fromUtf8("Audiokanäle haben unterschiedliche Längen.");
+    const QString headroomMessage = QString::fromUtf8("Ungültiger Headroom-Wert.");
+    struct Case { std::vector<Samples> channels; double start; double headroom; QString message; };
+    const Samples ten(10, 0.1f), five(5, 0.1f);
+    const Case cases[] = {
+        {{}, 0, 0, channelsMessage},
+        {{ten, ten, ten}, -1, -3, channelsMessage},
+        {{ten, five}, -1, -3, cutMessage},
+        {{ten}, 1.5, 0, cutMessage},
+        {{ten}, kNaN, 0, cutMessage},
+        {{ten}, 10, 0, cutMessage},
+        {{Samples{}}, 0, 0, cutMessage},
+        {{ten, five}, 7, -3, lengthMessage},
+        {{ten, five}, 0, 0, lengthMessage},
+        {{ten}, 0, -3, headroomMessage},
+        {{ten}, 0, 6, headroomMessage},
+        {{ten}, 0, -std::numeric_limits<double>::infinity(), headroomMessage},
+    };
+    for (const Case& c : cases) {
+        const auto wav = encode(c.channels, c.start, c.headroom);
+        ASSERT_FALSE(wav.ok()) << c.message.toStdString();
+        EXPECT_EQ(wav.message(), c.message) << c.start << " " << c.headroom;
+    }
+    const std::vector<ChannelView> views = {ten};
+    EXPECT_EQ(exportGain(views, 0, -7).message(), headroomMessage);
+}
+
+// Reserves address space only: the encoder must refuse before it reads or allocates.
+class HugeChannels : public ::testing::Test {
+protected:
+    static constexpr std::size_t kFrames = 715827877;  // stereo: 36 + 6 * frames > 0xFFFFFFFF
+    void SetUp() override {
+        bytes_ = kFrames * sizeof(float);
+        for (void*& mapping : mappings_) {
+            mapping = mmap(nullptr, bytes_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (mapping == MAP_FAILED) GTEST_SKIP() << "cannot reserve address space";
+        }
+    }
+    void TearDown() override {
+        for (void* mapping : mappings_)
+            if (mapping && mapping != MAP_FAILED) munmap(mapping, bytes_);
+    }
+    ChannelView channel(int index) const {
+        return {static_cast<const float*>(mappings_[index]), kFrames};
+    }
+    std::size_t bytes_ = 0;
+    void* mappings_[2] = {nullptr, nullptr};
+};
+
+TEST_F(HugeChannels, RefusesARiffSizeAbove4GiB) {
+    const std::vector<ChannelView> views = {channel(0), channel(1)};
+    const auto wav = encodeWav(views, 96000, 0, 0);
+    ASSERT_FALSE(wav.ok());
+    EXPECT_EQ(wav.message(), QString::fromUtf8("Die WAV ist zu groß."));
+    // An invalid headroom is reported first.
+    EXPECT_EQ(encodeWav(views, 96000, 0, -3).message(), QString::fromUtf8("Ungültiger Headroom-Wert."));
+}
+
+}  // namespace
+}  // namespace korvani
