@@ -73,7 +73,11 @@ public:
     const QString& error() const { return error_; }
 
     std::optional<double> optionalNumber(const QJsonObject& o, const char* key) {
-        const QJsonValue v = o.value(QLatin1String(key));
+        return numberValue(o.value(QLatin1String(key)), key);
+    }
+
+    // `key` only names the value in a failure message.
+    std::optional<double> numberValue(const QJsonValue& v, const char* key) {
         if (v.isUndefined()) return std::nullopt;
         if (v.isDouble()) return v.toDouble();
         if (v.isString()) {
@@ -139,8 +143,8 @@ public:
     std::vector<double> numbers(const QJsonObject& o, const char* key) {
         std::vector<double> list;
         for (const QJsonValue& v : optionalArray(o, key).value_or(QJsonArray())) {
-            const QJsonObject wrapped{{"v", v}};
-            list.push_back(number(wrapped, key));
+            if (v.isUndefined()) fail(key, "is not a number");
+            list.push_back(numberValue(v, key).value_or(0.0));
         }
         return list;
     }

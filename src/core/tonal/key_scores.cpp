@@ -49,7 +49,7 @@ std::vector<KeyScore> keyScores(const Chroma& chroma) {
     return scores;
 }
 
-TonalContent tonalContent(const Chroma* chroma) {
+TonalContent tonalContent(const std::optional<Chroma>& chroma) {
     TonalContent content;
     if (!chroma) return content;
     const double peak = *std::max_element(chroma->begin(), chroma->end());

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace korvani {
@@ -39,7 +40,8 @@ struct TonalContent {
     double chromaContrast = 0;  // peak over the mean
 };
 
-TonalContent tonalContent(const Chroma* chroma);
+// No chroma (a section without frames) has no tonal content.
+TonalContent tonalContent(const std::optional<Chroma>& chroma);
 
 // Key detection is worth running only on chroma with a few clearly dominant pitch classes.
 bool warrantsKeyDetection(const TonalContent& content);

@@ -37,7 +37,7 @@ TonalStageFields composeTonalStage(const std::vector<TonalSectionOutcome>& secti
         fields.tonalErrors.insert(fields.tonalErrors.end(), section.keyIssues.begin(), section.keyIssues.end());
 
         const TuningSummary localTuning = summarizeTuning(section.tuningMeasurements);
-        const TonalContent content = tonalContent(section.chroma ? &*section.chroma : nullptr);
+        const TonalContent content = tonalContent(section.chroma);
         const KeySummary localKey = summarizeKeys(section.estimates);
         allEstimates.insert(allEstimates.end(), section.estimates.begin(), section.estimates.end());
 
