@@ -35,7 +35,11 @@ TEST(KeySpelling, NormalizeSpellAndDisplay) {
 }
 
 TEST(HarmonicKeys, RelativeAndBothFifths) {
-    EXPECT_EQ(harmonicKeys("F# Major"), (QStringList{"D# Minor", "C# Major", "B Major"}));
+    const QStringList fSharp = harmonicKeys("F# Major");
+    EXPECT_EQ(fSharp, (QStringList{"D# Minor", "C# Major", "B Major"}));
+    QStringList shown;
+    for (const QString& key : fSharp) shown << displayKey(key, KeySpelling::Flat);
+    EXPECT_EQ(shown, (QStringList{"Eb Minor", "Db Major", "B Major"}));
     EXPECT_EQ(harmonicKeys("A Minor"), (QStringList{"C Major", "E Minor", "D Minor"}));
     EXPECT_EQ(harmonicKeys("C Major"), (QStringList{"A Minor", "G Major", "F Major"}));
     EXPECT_EQ(harmonicKeys("Bb Minor"), (QStringList{"C# Major", "F Minor", "D# Minor"}));

@@ -70,7 +70,8 @@ TEST(AlignTempo, MovesByOctavesWithLowerBoundPointSixSeven) {
     };
     const Case cases[] = {
         {80, 120, 160},   // exactly two thirds is below 0.67: doubled
-        {60, 120, 120},   {180, 120, 180}, {181, 120, 90.5},
+        {60, 120, 120},   {180, 120, 180}, {181, 120, 90.5}, {67, 100, 67}, {150, 100, 150},  // both bounds are inclusive
+       
         {30, 120, 120},   {480, 120, 120}, {61, 120.4, 122},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(alignTempo(c.candidate, c.target), c.aligned) << c.candidate;
