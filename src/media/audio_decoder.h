@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/audio/decoded_audio.h"
+#include "core/base/result.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+namespace korvani {
+
+struct DecodeRequest {
+    int sampleRate = 0;  // rate of the returned audio; the stream is resampled only when it differs
+    // Decoding stops once the audio is longer than this many frames (the caller refuses such
+    // audio anyway), so a tiny file that expands without end cannot exhaust memory. -1: no limit.
+    std::int64_t frameLimit = -1;
+    const std::atomic<bool>* cancel = nullptr;  // raised: give up as soon as possible
+};
+
+// Decodes the main audio stream of a whole file held in memory to float planes, keeping its
+// channel count. Priming and padding samples that the container declares are dropped, and
+// M4A audio is cut to the duration its header declares. Fails on anything that yields no
+// audio, on a stream that changes its format mid-way, and on a file that ends well before
+// the length its header declares (a truncated file).
+Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes, const QString& fileName,
+                                 const DecodeRequest& request);
+
+}  // namespace korvani

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace korvani {
+
+// Whether a file's own framing shows that it was cut short: a WAV data chunk longer than
+// the bytes present, an Ogg page or an ADTS frame running past the end. libavformat
+// quietly decodes what is there in these cases; we refuse such files as damaged rather
+// than keep a silently shortened track. A WAV data size of 0 or 0xFFFFFFFF is the
+// streaming writers' "length unknown" and does not count. `demuxer` is libavformat's
+// name of the container; other containers are judged by the length their headers declare.
+bool endsBeforeItsFraming(std::span<const std::uint8_t> bytes, const char* demuxer);
+
+}  // namespace korvani

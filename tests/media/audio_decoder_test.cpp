@@ -1,0 +1,142 @@
+#include "media/audio_decoder.h"
+
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace korvani {
+namespace {
+
+using fixtures::tone;
+
+Result<DecodedAudio> decodeFile(const QString& path, int rate, std::int64_t frameLimit = -1) {
+    const auto bytes = fixtures::readBytes(path);
+    return decodeAudio(bytes, path.section(QLatin1Char('/'), -1), DecodeRequest{rate, frameLimit, nullptr});
+}
+
+struct LengthCase {
+    const char* label;
+    QString (*make)();
+    int rate;  // requested rate, the file's own
+    int channels;
+    std::int64_t frames;  // exact, priming and padding removed
+};
+
+const LengthCase kLengths[] = {
+    {"wav_8k_mono", [] { return tone("dec-8k.wav", 1.5, 8000, 1); }, 8000, 1, 12000},
+    {"wav_96k_stereo", [] { return tone("dec-96k.wav", 1.0, 96000, 2); }, 96000, 2, 96000},
+    {"flac", [] { return tone("dec.flac", 2.0, 48000, 2); }, 48000, 2, 96000},
+    {"vorbis", [] { return tone("dec.ogg", 2.0, 44100, 1, {"-c:a", "libvorbis"}); }, 44100, 1, 88200},
+    {"opus", [] { return tone("dec.opus", 1.0, 48000, 2, {"-c:a", "libopus"}); }, 48000, 2, 48000},
+    {"m4a_padding_trimmed", [] { return tone("dec.m4a", 2.0, 22050, 2, {"-c:a", "aac"}); }, 22050, 2, 44100},
+    {"mp3_mpeg1_id3", [] { return tone("dec-id3.mp3", 1.0, 44100, 2, {"-c:a", "libmp3lame"}); }, 44100, 2, 44100},
+    {"mp3_mpeg2_plain", [] { return tone("dec-m2.mp3", 1.0, 22050, 1, {"-c:a", "libmp3lame", "-id3v2_version", "0"}); },
+     22050, 1, 22050},
+    {"mp3_mpeg25_8k", [] { return tone("dec-m25.mp3", 1.0, 8000, 1, {"-c:a", "libmp3lame"}); }, 8000, 1, 8000},
+};
+
+class DecodeLengths : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(DecodeLengths, FrameCountIsExact) {
+    const LengthCase& c = GetParam();
+    const QString path = c.make();
+    ASSERT_FALSE(path.isEmpty());
+    const auto audio = decodeFile(path, c.rate);
+    ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
+    EXPECT_EQ(audio->sampleRate, c.rate);
+    EXPECT_EQ(audio->channelCount(), c.channels);
+    EXPECT_EQ(audio->frames(), c.frames);
+    for (const auto& plane : audio->channels) EXPECT_EQ(static_cast<std::int64_t>(plane.size()), c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeLengths, ::testing::ValuesIn(kLengths),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Raw ADTS carries no gapless information: the encoder's priming stays in, and that is all.
+TEST(AudioDecoder, RawAacKeepsOnlyItsPriming) {
+    const QString path = tone("dec.aac", 1.0, 44100, 2, {"-c:a", "aac"});
+    const auto audio = decodeFile(path, 44100);
+    ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
+    EXPECT_GE(audio->frames(), 44100);
+    EXPECT_LE(audio->frames(), 44100 + 2048);
+}
+
+// Left and right carry different signals, so a swapped, mis-scaled or mis-strided channel
+// shows up whatever sample format the decoder hands out.
+TEST(AudioDecoder, SampleFormatsConvertToTheSameSignal) {
+    const struct {
+        const char* name;
+        const char* codec;
+        double tolerance;
+    } kFormats[] = {
+        {"pcm-u8.wav", "pcm_u8", 1.0 / 64},      {"pcm-s16.wav", "pcm_s16le", 1e-4},
+        {"pcm-s24.wav", "pcm_s24le", 1e-6},      {"pcm-f32.wav", "pcm_f32le", 1e-7},
+        {"pcm-f64.wav", "pcm_f64le", 1e-7},      {"pcm-s24.flac", "flac", 1e-6},
+    };
+    const auto left = [](double t) { return 0.5 * std::sin(2 * std::numbers::pi * 440 * t); };
+    const auto right = [](double t) { return -0.25 * std::sin(2 * std::numbers::pi * 1000 * t); };
+    for (const auto& f : kFormats) {
+        const QString path = fixtures::cached(QString::fromLatin1(f.name), [&](const QString& out) {
+            QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+                             "aevalsrc=0.5*sin(2*PI*440*t)|-0.25*sin(2*PI*1000*t):s=44100:d=0.5", "-c:a", f.codec};
+            if (QString::fromLatin1(f.name).endsWith("flac")) args += {"-sample_fmt", "s32"};
+            return fixtures::run("ffmpeg", args << out);
+        });
+        ASSERT_FALSE(path.isEmpty()) << f.name;
+        const auto audio = decodeFile(path, 44100);
+        ASSERT_TRUE(audio.ok()) << f.name << ": " << qPrintable(audio.message());
+        ASSERT_EQ(audio->channelCount(), 2) << f.name;
+        ASSERT_EQ(audio->frames(), 22050) << f.name;
+        double worst = 0;
+        for (std::int64_t i = 0; i < audio->frames(); ++i) {
+            const double t = static_cast<double>(i) / 44100;
+            worst = std::max({worst, std::abs(audio->channels[0][static_cast<std::size_t>(i)] - left(t)),
+                              std::abs(audio->channels[1][static_cast<std::size_t>(i)] - right(t))});
+        }
+        EXPECT_LT(worst, f.tolerance) << f.name;
+    }
+}
+
+TEST(AudioDecoder, ResamplesOnlyToAnotherRate) {
+    const QString path = tone("dec-resample.wav", 1.0, 44100, 1);
+    const auto audio = decodeFile(path, 48000);
+    ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
+    EXPECT_EQ(audio->sampleRate, 48000);
+    EXPECT_NEAR(static_cast<double>(audio->frames()), 48000.0, 32.0);
+    // Still a 440 Hz sine of amplitude 1/8: count upward zero crossings over the middle.
+    int crossings = 0;
+    float peak = 0;
+    const auto& x = audio->channels[0];
+    for (std::size_t i = 4800; i < 43200; ++i) {
+        if (x[i - 1] < 0 && x[i] >= 0) ++crossings;
+        peak = std::max(peak, std::abs(x[i]));
+    }
+    EXPECT_NEAR(crossings, 352, 1);
+    EXPECT_NEAR(peak, 0.125, 0.005);
+}
+
+// Decoding stops soon after the limit instead of expanding a file of unknown length.
+TEST(AudioDecoder, StopsPastTheFrameLimit) {
+    const QString path = tone("dec-limit.flac", 3.0, 44100, 2);
+    const auto audio = decodeFile(path, 44100, 10000);
+    ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
+    EXPECT_GT(audio->frames(), 10000);
+    EXPECT_LT(audio->frames(), 44100);
+}
+
+TEST(AudioDecoder, OpusWithA44kHeaderDecodesAt48k) {
+    const QString wav = tone("opus-src-44k.wav", 1.0, 44100, 2);
+    const QString path = fixtures::cached("probe-44k.opus", [&](const QString& out) {
+        return fixtures::run("opusenc", {"--quiet", wav, out});
+    });
+    const auto audio = decodeFile(path, 48000);
+    ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
+    EXPECT_EQ(audio->sampleRate, 48000);
+    EXPECT_NEAR(static_cast<double>(audio->frames()), 48000.0, 2.0);
+}
+
+}  // namespace
+}  // namespace korvani

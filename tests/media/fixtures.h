@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+// Audio files for the tests, made at run time with the ffmpeg, sox and opusenc command-line
+// tools into the build's scratch folder. A file that already exists is reused, so the
+// slower encodes happen once per build tree.
+namespace korvani::fixtures {
+
+QString scratchDir();
+
+// The path of `name` in the scratch folder, made by `make(path)` if it is not there yet.
+// The file is written under a temporary name and renamed, so parallel test processes
+// never see half a file.
+QString cached(const QString& name, const std::function<bool(const QString& path)>& make);
+
+// Runs a tool; false (with its output on stderr) when it fails.
+bool run(const QString& program, const QStringList& arguments);
+
+// A 440 Hz sine of `seconds` at `rate` with `channels`, encoded by ffmpeg with `codecArgs`
+// into `name` (the extension picks the container).
+QString tone(const QString& name, double seconds, int rate, int channels, const QStringList& codecArgs = {});
+
+std::vector<std::uint8_t> readBytes(const QString& path);
+bool writeBytes(const QString& path, std::span<const std::uint8_t> bytes);
+
+// Ogg page checksum (CRC-32, polynomial 0x04c11db7, no reflection, zero start), for
+// patching headers of generated Ogg files.
+std::uint32_t oggCrc(std::span<const std::uint8_t> page);
+
+// Rewrites the input sample rate of the OpusHead in an Ogg Opus file and fixes its page CRC.
+bool patchOpusInputRate(std::vector<std::uint8_t>& file, std::uint32_t rate);
+
+}  // namespace korvani::fixtures
