@@ -17,10 +17,7 @@ constexpr std::int64_t kBlockFrames = 4096;
 
 class Levels {
 public:
-    Levels(std::span<const ChannelView> channels, std::int64_t frames)
-        : channels_(channels), frames_(frames) {}
-
-    std::int64_t frames() const { return frames_; }
+    explicit Levels(std::span<const ChannelView> channels) : channels_(channels) {}
 
     double at(std::int64_t frame) const {
         float level = 0.0f;
@@ -31,37 +28,43 @@ public:
         return level;
     }
 
-    // Largest |sample| of the block as raw IEEE bits. For non-negative floats the bit
-    // patterns order like the values (NaN sorts above infinity), and the integer maximum
-    // vectorises where a float maximum would not.
-    std::uint32_t blockMaxBits(std::int64_t first, std::int64_t count) const {
-        std::uint32_t result = 0;
+    // Whether any sample of the block may reach the threshold, given as the IEEE bits
+    // of the smallest float at or above it. For non-negative floats the bit patterns
+    // order like the values (NaN sorts above infinity, so it is looked at frame by
+    // frame), and an integer compare-and-or vectorises where a float maximum would not.
+    bool mayReach(std::int64_t first, std::int64_t count, std::int32_t thresholdBits) const {
+        if (channels_.size() == 2)
+            return mayReach(channels_[0].data() + first, channels_[1].data() + first, count, thresholdBits);
         for (const ChannelView& channel : channels_) {
             const float* samples = channel.data() + first;
-            std::uint32_t channelMax = 0;
-            for (std::int64_t i = 0; i < count; ++i) {
-                const std::uint32_t bits = std::bit_cast<std::uint32_t>(samples[i]) & 0x7FFFFFFFu;
-                channelMax = bits > channelMax ? bits : channelMax;
-            }
-            result = std::max(result, channelMax);
+            if (mayReach(samples, samples, count, thresholdBits)) return true;
         }
-        return result;
+        return false;
     }
 
 private:
+    static bool mayReach(const float* a, const float* b, std::int64_t count, std::int32_t thresholdBits) {
+        int reached = 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::int32_t magnitudeA = std::bit_cast<std::int32_t>(a[i]) & 0x7FFFFFFF;
+            const std::int32_t magnitudeB = std::bit_cast<std::int32_t>(b[i]) & 0x7FFFFFFF;
+            reached |= (magnitudeA >= thresholdBits) | (magnitudeB >= thresholdBits);
+        }
+        return reached != 0;
+    }
+
     std::span<const ChannelView> channels_;
-    std::int64_t frames_;
 };
 
 // The bits of the smallest float whose value is >= threshold, so that a whole block can
-// be ruled out with `blockMaxBits < bits`. None when no such shortcut is exact.
-std::optional<std::uint32_t> thresholdBits(double threshold) {
+// be ruled out by comparing bits. None when no such shortcut is exact.
+std::optional<std::int32_t> thresholdBits(double threshold) {
     if (!(threshold > 0.0) || !std::isfinite(threshold)) return std::nullopt;
     if (threshold > std::numeric_limits<float>::max()) return std::nullopt;
     float value = static_cast<float>(threshold);
     if (static_cast<double>(value) < threshold)
         value = std::nextafter(value, std::numeric_limits<float>::infinity());
-    return std::bit_cast<std::uint32_t>(value);
+    return std::bit_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -71,12 +74,12 @@ StartDetection detectStart(std::span<const ChannelView> channels, int rate, doub
     std::int64_t frames = std::numeric_limits<std::int64_t>::max();
     for (const ChannelView& channel : channels)
         frames = std::min(frames, static_cast<std::int64_t>(channel.size()));
-    const Levels levels(channels, frames);
+    const Levels levels(channels);
 
     const double threshold = std::pow(10.0, db / 20.0);
     const std::int64_t window = std::max<std::int64_t>(8, roundHalfUpToInt(rate * 0.002));
     const double needed = 0.2 * static_cast<double>(window);
-    const std::optional<std::uint32_t> skipBelow = thresholdBits(threshold);
+    const std::optional<std::int32_t> skipBelow = thresholdBits(threshold);
 
     std::optional<std::int64_t> candidate;
     std::int64_t count = 0;
@@ -89,7 +92,7 @@ StartDetection detectStart(std::span<const ChannelView> channels, int rate, doub
         // nothing and is skipped after one vectorised pass.
         if (!candidate && skipBelow) {
             const std::int64_t blockFrames = std::min(kBlockFrames, frames - i);
-            if (levels.blockMaxBits(i, blockFrames) < *skipBelow) {
+            if (!levels.mayReach(i, blockFrames, *skipBelow)) {
                 i += blockFrames;
                 continue;
             }

@@ -27,13 +27,13 @@ bool validStart(double start, std::size_t length) {
 }
 
 // Largest |sample|, NaN ignored. Works on the IEEE bits: for non-negative floats they
-// order like the values, and an integer maximum vectorises.
+// order like the values, and a signed integer maximum vectorises.
 float peakOf(std::span<const float> samples) {
-    constexpr std::uint32_t kInfinityBits = 0x7F800000u;
-    std::uint32_t peak = 0;
+    constexpr std::int32_t kInfinityBits = 0x7F800000;
+    std::int32_t peak = 0;
     for (const float sample : samples) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(sample) & 0x7FFFFFFFu;
-        const std::uint32_t counted = bits > kInfinityBits ? 0u : bits;
+        const std::int32_t bits = std::bit_cast<std::int32_t>(sample) & 0x7FFFFFFF;
+        const std::int32_t counted = bits > kInfinityBits ? 0 : bits;
         peak = counted > peak ? counted : peak;
     }
     return std::bit_cast<float>(peak);
@@ -41,14 +41,18 @@ float peakOf(std::span<const float> samples) {
 
 // One sample to 24-bit: gain in double precision, clamp, asymmetric scale (2^23 below 0,
 // 2^23 - 1 above), then round half up as roundHalfUp does, inlined for the sample loop.
+// Kept free of data-dependent branches: audio changes sign every few samples, and a
+// mispredicted branch per sample tripled the export time.
 inline std::int32_t toPcm24(float sample, double gain) {
     double y = static_cast<double>(sample) * gain;
     y = (y == y) ? y : 0.0;  // NaN
     y = y > 1.0 ? 1.0 : (y < -1.0 ? -1.0 : y);
-    const double scaled = (y < 0 ? y * 8388608.0 : y * 8388607.0) + 0.5;
+    // -0.0 takes the negative scale too; it still gives 0.
+    const double scale = 8388607.0 + static_cast<double>(std::signbit(y));
+    const double scaled = y * scale + 0.5;
     // floor() by truncation: |scaled| <= 2^23 + 0.5 fits easily.
     const auto truncated = static_cast<std::int32_t>(scaled);
-    return truncated - (static_cast<double>(truncated) > scaled ? 1 : 0);
+    return truncated - static_cast<std::int32_t>(static_cast<double>(truncated) > scaled);
 }
 
 template <int kChannels>
