@@ -1,0 +1,85 @@
+"""Agreement figures between essentia.js and our tonal measurements, and the targets they
+must meet: chroma bins within 0.01 on 95 % of sections; the same key and scale on 97 % of
+key runs and the strength within 0.02 on 95 %; the final tuning within 1 cent on 95 % of
+tuning runs (window and frame size)."""
+import json
+import math
+
+TARGETS = {"chroma": 0.95, "key": 0.97, "strength": 0.95, "tuning": 0.95}
+
+
+def cents_apart(a, b):
+    if a <= 0 or b <= 0:
+        return 0.0 if a == b else math.inf
+    return abs(1200 * math.log2(a / b))
+
+
+def compare_section(ref, ours, tally, misses):
+    def count(metric, ok, what):
+        tally[metric][0] += ok
+        tally[metric][1] += 1
+        if not ok:
+            misses.append(f"{metric}: {ref['input']} @{ref['start'] / 44100:.1f}s {what}")
+
+    rc, oc = ref["chroma"], ours["chroma"]
+    if rc is None or oc is None:
+        count("chroma", rc is None and oc is None, f"{rc} vs {oc}")
+    else:
+        diff = max(abs(a - b) for a, b in zip(rc, oc))
+        tally["chroma_max"] = max(tally.get("chroma_max", 0), diff)
+        count("chroma", diff <= 0.01, f"largest bin difference {diff:.4f}")
+    for profile, rk in ref["keys"].items():
+        ok_ = ours["keys"][profile]
+        if "error" in rk or "error" in ok_:
+            same = ("error" in rk) == ("error" in ok_)
+            count("key", same, f"{profile} {rk} vs {ok_}")
+            count("strength", same, f"{profile}")
+            continue
+        count("key", rk["key"] == ok_["key"] and rk["scale"] == ok_["scale"],
+              f"{profile} {rk['key']} {rk['scale']} vs {ok_['key']} {ok_['scale']}")
+        d = abs(rk["strength"] - ok_["strength"])
+        tally["strength_max"] = max(tally.get("strength_max", 0), d)
+        count("strength", d <= 0.02, f"{profile} strength {rk['strength']:.4f} vs {ok_['strength']:.4f}")
+    for rw, ow in zip(ref["tuning"], ours["tuning"]):
+        for size in ("narrow", "wide"):
+            d = cents_apart(rw[size], ow[size])
+            count("tuning", d <= 1.0, f"{size} window @{rw['start'] / 44100:.1f}s {rw[size]:.3f} vs {ow[size]:.3f} Hz")
+
+
+def report(reference_path, ours_path, groups):
+    with open(reference_path) as f:
+        reference = json.load(f)
+    with open(ours_path) as f:
+        ours = json.load(f)
+    by_key = {(s["input"], s["start"]): s for s in ours["sections"]}
+    tallies = {}
+    misses = []
+    for ref in reference["sections"]:
+        group = groups.get(ref["input"], "?")
+        tally = tallies.setdefault(group, {m: [0, 0] for m in TARGETS})
+        compare_section(ref, by_key[(ref["input"], ref["start"])], tally, misses)
+
+    total = {m: [sum(t[m][0] for t in tallies.values()), sum(t[m][1] for t in tallies.values())] for m in TARGETS}
+    ok = True
+    sources = {name.split("__")[0] for name, g in groups.items() if g == "corpus"}
+    print(f"sections: {len(reference['sections'])}; corpus pieces {sum(1 for g in groups.values() if g == 'corpus')}"
+          f" from {len(sources)} sources")
+    for group, tally in sorted(tallies.items()) + [("all", total)]:
+        line = []
+        for metric, target in TARGETS.items():
+            good, n = tally[metric]
+            share = good / n if n else 1.0
+            line.append(f"{metric} {good}/{n} = {100 * share:.1f}%")
+            if group == "all" and share < target:
+                ok = False
+        extra = ""
+        if "chroma_max" in tally:
+            extra = f" (largest chroma diff {tally['chroma_max']:.4f}, strength diff {tally.get('strength_max', 0):.4f})"
+        print(f"  {group}: " + ", ".join(line) + extra)
+    print(f"time: essentia.js {reference['seconds']:.1f} s, ours {ours['seconds']:.1f} s")
+    for m in misses[:40]:
+        print("  miss " + m)
+    if len(misses) > 40:
+        print(f"  ... {len(misses) - 40} more")
+    print("PASS" if ok else "FAIL: agreement below target")
+    return ok

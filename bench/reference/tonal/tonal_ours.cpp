@@ -1,0 +1,117 @@
+// Our side of the tonal comparison: the same measurements as essentia_side.js on the
+// sections of a manifest, written as JSON in the same shape.
+#include "dsp/tonal/key_extractor.h"
+#include "dsp/tonal/section_chroma.h"
+#include "dsp/tonal/tuning_frequency_extractor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace korvani;
+using namespace korvani::dsp;
+
+namespace {
+
+std::vector<float> readF32(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+QJsonValue chromaJson(std::span<const float> samples, double reference) {
+    auto chroma = sectionChroma(samples, reference);
+    if (!chroma || !*chroma) return QJsonValue::Null;
+    QJsonArray values;
+    for (double v : **chroma) values.append(v);
+    return values;
+}
+
+QJsonObject keyJson(std::span<const float> samples, double reference, const QString& profile) {
+    KeyExtractorParams params;
+    params.hopSize = 2048;
+    params.hpcpSize = 36;
+    params.profileType = profile;
+    params.tuningFrequency = reference;
+    auto extractor = KeyExtractor::create(params);
+    auto key = extractor ? extractor->compute(samples) : Result<KeyResult>(extractor.error());
+    if (!key) return {{"error", key.message()}};
+    return {{"key", key->key}, {"scale", key->scale}, {"strength", key->strength}};
+}
+
+double finalTuningOf(std::span<const float> samples, int frameSize) {
+    auto values = tuningFrequencyExtractor(samples, {.frameSize = frameSize, .hopSize = 2048});
+    return values && !values->empty() ? values->back() : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <manifest.json> <out.json>\n", argv[0]);
+        return 2;
+    }
+    QFile manifestFile(QString::fromLocal8Bit(argv[1]));
+    if (!manifestFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+
+    QElapsedTimer timer;
+    timer.start();
+    QJsonArray results;
+    for (const QJsonValue& inputValue : manifest[QStringLiteral("inputs")].toArray()) {
+        const QJsonObject input = inputValue.toObject();
+        const std::vector<float> signal = readF32(input[QStringLiteral("file")].toString());
+        const std::span<const float> all(signal);
+        for (const QJsonValue& sectionValue : input[QStringLiteral("sections")].toArray()) {
+            const QJsonObject section = sectionValue.toObject();
+            const auto start = static_cast<std::size_t>(section[QStringLiteral("start")].toInteger());
+            const auto end = static_cast<std::size_t>(section[QStringLiteral("end")].toInteger());
+            const double reference = section[QStringLiteral("reference")].toDouble();
+            const auto samples = all.subspan(start, end - start);
+
+            QJsonObject out{{"input", input[QStringLiteral("name")]},
+                            {"start", static_cast<qint64>(start)},
+                            {"end", static_cast<qint64>(end)},
+                            {"reference", reference}};
+            out[QStringLiteral("chroma")] = chromaJson(samples, reference);
+            QJsonObject keys;
+            for (const QString& profile : Key::profileTypes()) keys[profile] = keyJson(samples, reference, profile);
+            out[QStringLiteral("keys")] = keys;
+            QJsonArray tuning;
+            for (const QJsonValue& w : section[QStringLiteral("windows")].toArray()) {
+                const auto ws = static_cast<std::size_t>(w.toArray()[0].toInteger());
+                const auto we = static_cast<std::size_t>(w.toArray()[1].toInteger());
+                const auto window = all.subspan(ws, we - ws);
+                tuning.append(QJsonObject{{"start", static_cast<qint64>(ws)},
+                                          {"narrow", finalTuningOf(window, 16384)},
+                                          {"wide", finalTuningOf(window, 32768)}});
+            }
+            out[QStringLiteral("tuning")] = tuning;
+            results.append(out);
+        }
+    }
+    const QJsonObject document{{"side", "korvani"},
+                               {"seconds", static_cast<double>(timer.nsecsElapsed()) / 1e9},
+                               {"sections", results}};
+    QFile outFile(QString::fromLocal8Bit(argv[2]));
+    if (!outFile.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 2;
+    }
+    outFile.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    return 0;
+}

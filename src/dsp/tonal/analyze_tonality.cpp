@@ -1,0 +1,238 @@
+#include "dsp/tonal/analyze_tonality.h"
+
+#include "core/tonal/tonal_sections.h"
+#include "core/tonal/tuning.h"
+#include "dsp/tonal/key_extractor.h"
+#include "dsp/tonal/section_chroma.h"
+#include "dsp/tonal/tuning_frequency_extractor.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace korvani::dsp {
+namespace {
+
+constexpr double kRate = 44100;
+constexpr double kSectionSeconds = 15;
+constexpr double kTuningWindowSeconds = 5;
+constexpr int kNarrowTuningFrame = 16384;
+constexpr int kWideTuningFrame = 32768;
+constexpr int kTuningHop = 2048;
+constexpr std::array<const char*, 3> kProfiles = {"bgate", "krumhansl", "temperley"};
+
+double seconds(std::int64_t sample) {
+    return static_cast<double>(sample) / kRate;
+}
+
+// Runs one detector step; anything it throws (allocation failure, a library error)
+// becomes its failure message instead of leaving the stage.
+template <typename T, typename F>
+Result<T> guarded(F&& step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        return Result<T>::failure(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return Result<T>::failure(QStringLiteral("unknown error"));
+    }
+}
+
+KeyExtractorParams keyParams(double reference) {
+    KeyExtractorParams p;
+    p.averageDetuningCorrection = true;
+    p.frameSize = 4096;
+    p.hopSize = 2048;
+    p.hpcpSize = 36;
+    p.maxFrequency = 3500;
+    p.maximumSpectralPeaks = 60;
+    p.minFrequency = 25;
+    p.pcpThreshold = 0.2;
+    p.sampleRate = 44100;
+    p.spectralPeaksThreshold = 0.0001;
+    p.tuningFrequency = reference;
+    p.weightType = HpcpWeight::Cosine;
+    p.windowType = WindowType::Hann;
+    return p;
+}
+
+std::vector<double> widened(const std::vector<float>& values) {
+    return {values.begin(), values.end()};
+}
+
+class SectionAnalysis {
+public:
+    SectionAnalysis(std::span<const float> signal, const TonalDetectors& detectors)
+        : signal_(signal), detectors_(detectors) {}
+
+    TonalSectionOutcome run(const SampleRange& range) const {
+        TonalSectionOutcome out;
+        out.start = seconds(range.start);
+        out.end = seconds(range.end);
+        const auto samples = signal_.subspan(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.length()));
+        out.activeSeconds = activeDuration(samples);
+        if (!isAudible(samples)) {
+            out.kind = TonalSectionOutcome::Kind::Silent;
+            return out;
+        }
+
+        measureTuning(range, samples, out);
+        const double reference = referencePitch(summarizeTuning(out.tuningMeasurements));
+
+        auto chroma = guarded<std::optional<Chroma>>([&] { return detectors_.chroma(samples, reference); });
+        if (!chroma) {
+            out.kind = TonalSectionOutcome::Kind::ChromaFailed;
+            out.chromaError = chroma.message();
+            return out;
+        }
+        out.chroma = *chroma;
+        if (warrantsKeyDetection(tonalContent(out.chroma))) detectKeys(samples, reference, out);
+        return out;
+    }
+
+private:
+    void measureTuning(const SampleRange& range, std::span<const float> samples, TonalSectionOutcome& out) const {
+        auto windows = tonalSections(range.length(), kRate, kTuningWindowSeconds);
+        if (!windows) return;  // cannot happen for a non-empty section
+        for (const SampleRange& w : *windows) {
+            const auto window = samples.subspan(static_cast<std::size_t>(w.start), static_cast<std::size_t>(w.length()));
+            if (!isAudible(window)) continue;
+            const double windowStart = seconds(range.start + w.start);
+            auto narrow = guarded<std::vector<float>>([&] { return detectors_.tuning(window, kNarrowTuningFrame); });
+            if (!narrow) {
+                out.tuningIssues.push_back({windowStart, narrow.message(), std::nullopt});
+                continue;
+            }
+            auto wide = guarded<std::vector<float>>([&] { return detectors_.tuning(window, kWideTuningFrame); });
+            if (!wide) {
+                out.tuningIssues.push_back({windowStart, wide.message(), std::nullopt});
+                continue;
+            }
+            const double measured = consistentTuning(finalTuning(widened(*narrow)), finalTuning(widened(*wide)));
+            if (measured != 0) out.tuningMeasurements.push_back({measured, activeDuration(window)});
+        }
+    }
+
+    void detectKeys(std::span<const float> samples, double reference, TonalSectionOutcome& out) const {
+        // One PCP serves all profiles; if it fails, every profile's run fails with it.
+        auto pcp = guarded<std::vector<float>>([&] { return detectors_.keyPcp(samples, reference); });
+        for (const char* name : kProfiles) {
+            const QString profile = QString::fromLatin1(name);
+            if (!pcp) {
+                out.keyIssues.push_back({out.start, pcp.message(), profile});
+                continue;
+            }
+            auto key = guarded<KeyResult>([&] { return detectors_.key(*pcp, profile); });
+            if (!key) {
+                out.keyIssues.push_back({out.start, key.message(), profile});
+                continue;
+            }
+            out.estimates.push_back({key->key, key->scale, key->strength, out.activeSeconds, QString()});
+        }
+    }
+
+    std::span<const float> signal_;
+    const TonalDetectors& detectors_;
+};
+
+QString sectionLabel(std::size_t index, std::size_t count) {
+    return QStringLiteral("Abschnitt %1/%2 analysieren").arg(index + 1).arg(count);
+}
+
+double sectionProgress(std::size_t index, std::size_t count) {
+    return 35.0 + 60.0 * static_cast<double>(index) / static_cast<double>(count);
+}
+
+// Hands sections to `threads` workers in order; the calling thread reports each section's
+// progress just before handing it over, so the reports stay in order and on this thread.
+void analyseInParallel(const std::vector<SampleRange>& sections, const SectionAnalysis& analysis, int threads,
+                       const TonalProgress& onProgress, std::vector<TonalSectionOutcome>& outcomes) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::size_t> queue;
+    int idle = threads;
+    bool finished = false;
+
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            while (true) {
+                std::size_t index = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return !queue.empty() || finished; });
+                    if (queue.empty()) return;
+                    index = queue.front();
+                    queue.pop_front();
+                }
+                outcomes[index] = analysis.run(sections[index]);
+                {
+                    std::lock_guard lock(mutex);
+                    ++idle;
+                }
+                changed.notify_all();
+            }
+        });
+    }
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return idle > 0; });
+            --idle;
+        }
+        if (onProgress) onProgress(sectionProgress(i, sections.size()), sectionLabel(i, sections.size()));
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(i);
+        }
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    changed.notify_all();
+    for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace
+
+TonalDetectors standardTonalDetectors() {
+    TonalDetectors d;
+    d.tuning = [](std::span<const float> window, int frameSize) {
+        return tuningFrequencyExtractor(window, {.frameSize = frameSize, .hopSize = kTuningHop, .sampleRate = kRate});
+    };
+    d.chroma = [](std::span<const float> section, double reference) { return sectionChroma(section, reference); };
+    d.keyPcp = [](std::span<const float> section, double reference) -> Result<std::vector<float>> {
+        auto extractor = KeyExtractor::create(keyParams(reference));
+        if (!extractor) return extractor.error();
+        return extractor->pcp(section);
+    };
+    d.key = [](std::span<const float> pcp, const QString& profile) { return KeyExtractor::key(pcp, profile); };
+    return d;
+}
+
+Result<TonalStageFields> analyzeTonality(std::span<const float> signal, const TonalProgress& onProgress,
+                                         const TonalStageOptions& options) {
+    auto sections = tonalSections(static_cast<std::int64_t>(signal.size()), kRate, kSectionSeconds);
+    if (!sections) return sections.error();
+    const SectionAnalysis analysis(signal, options.detectors);
+    std::vector<TonalSectionOutcome> outcomes(sections->size());
+    const int threads = std::min<int>(options.threads, static_cast<int>(sections->size()));
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < sections->size(); ++i) {
+            if (onProgress) onProgress(sectionProgress(i, sections->size()), sectionLabel(i, sections->size()));
+            outcomes[i] = analysis.run((*sections)[i]);
+        }
+    } else {
+        analyseInParallel(*sections, analysis, threads, onProgress, outcomes);
+    }
+    return composeTonalStage(outcomes, static_cast<double>(signal.size()) / kRate);
+}
+
+}  // namespace korvani::dsp

@@ -1,0 +1,106 @@
+#include "dsp/tonal/spectral_whitening.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace korvani::dsp {
+namespace {
+
+constexpr float kEnvelopeStep = 100;  // Hz between envelope points
+
+// Power to dB with a floor at -100 dB, as the reference library converts.
+float powerToDb(float value) {
+    return value < 1e-10f ? -100.0f : 10.0f * std::log10(value);
+}
+
+float dbToPower(float value) {
+    return std::pow(10.0f, value / 10.0f);
+}
+
+}  // namespace
+
+SpectralWhitening::SpectralWhitening(const SpectralWhiteningParams& params)
+    // The envelope reaches a little beyond the analysed band.
+    : maxFrequency_(static_cast<float>(static_cast<float>(params.maxFrequency) * 1.2)),
+      spectralRange_(static_cast<float>(params.sampleRate / 2.0)) {}
+
+Status SpectralWhitening::compute(std::span<const float> spectrum, std::span<const float> frequencies,
+                                  std::span<const float> magnitudes, std::vector<float>& whitened) const {
+    if (frequencies.size() != magnitudes.size())
+        return Status::failure(
+            QStringLiteral("SpectralWhitening: frequency and magnitude input vectors have different size"));
+    const std::size_t peakCount = magnitudes.size();
+    whitened.assign(peakCount, 0.0f);
+    if (peakCount == 0) return succeeded();
+
+    std::vector<float> peakDb(peakCount);
+    for (std::size_t i = 0; i < peakCount; ++i) peakDb[i] = 2.0f * powerToDb(magnitudes[i]);
+
+    // Envelope: at every 100 Hz a weighted power average over an asymmetric window of the
+    // spectrum (wider above than below), weights leaning on the loud bins.
+    const int specSize = static_cast<int>(spectrum.size());
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (float freq = 0.0f; freq <= maxFrequency_ && freq <= spectralRange_; freq += kEnvelopeStep) {
+        const double lowEdge = freq - std::max(50.0, freq * 0.34);
+        const double highEdge = freq + std::max(50.0, freq * 0.58);
+        int b = static_cast<int>(lowEdge / spectralRange_ * (specSize - 1.0) + 0.5);
+        int e = static_cast<int>(highEdge / spectralRange_ * (specSize - 1.0) + 0.5);
+        b = std::min(specSize - 1, std::max(b, 0));
+        e = std::min(specSize, std::max(e, b + 1));
+        const float c = static_cast<float>(b / 2.0 + e / 2.0);
+        const float half = static_cast<float>(e) - c;
+        float n = 0.0f;
+        float average = 0.0f;
+        for (int i = b; i < e; ++i) {
+            float weight = static_cast<float>(1.0 - std::fabs(static_cast<float>(i) - c) / half);
+            weight *= weight;
+            weight *= weight;
+            const float energy = spectrum[i] * spectrum[i];
+            weight *= energy;
+            average += energy * weight;
+            n += weight;
+        }
+        if (n != 0.0f) average /= n;
+        xs.push_back(freq);
+        ys.push_back(average);
+    }
+    if (xs.size() < 2)
+        return Status::failure(QStringLiteral(
+            "BPF: There are less than 2 points, which is the minimum required for the break-point function"));
+    ys.back() = ys[ys.size() - 2];
+    for (float& y : ys) y = 2.0f * powerToDb(std::sqrt(y));
+
+    auto envelopeAt = [&](float x) {
+        std::size_t j = 0;
+        while (x > xs[j + 1]) ++j;
+        const float slope = (ys[j + 1] - ys[j]) / (xs[j + 1] - xs[j]);
+        return (x - xs[j]) * slope + ys[j];
+    };
+
+    for (std::size_t i = 0; i < peakCount; ++i) {
+        const float freq = frequencies[i];
+        const float amp = peakDb[i];
+        float value;
+        if (freq > maxFrequency_ - kEnvelopeStep) {
+            // Beyond the envelope the peak keeps its own level.
+            value = amp;
+        } else {
+            if (freq < xs.front() || freq > xs.back())
+                return Status::failure(QStringLiteral("BPF: Input x-value is outside the break-point function"));
+            const float envelope = envelopeAt(freq);
+            if (amp > envelope)
+                value = 0.0f;
+            else if (amp > envelope - 30.0f)
+                value = amp - envelope;
+            else
+                value = -200.0f;
+            value = static_cast<float>(value - 20.0 * freq / 4000.0);
+        }
+        whitened[i] = dbToPower(static_cast<float>(value / 2.0));
+    }
+    return succeeded();
+}
+
+}  // namespace korvani::dsp
