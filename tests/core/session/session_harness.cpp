@@ -1,0 +1,59 @@
+#include "session_harness.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace korvani::testing {
+
+void ensureApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "session_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+SessionFixture::SessionFixture() {
+    ensureApplication();
+    auto scripted = std::make_unique<ScriptedStage>();
+    stage = scripted.get();
+    session = std::make_unique<Session>(std::move(scripted));
+    QObject::connect(session.get(), &Session::notice, [this](const QString& text) { notices << text; });
+}
+
+SessionFixture::~SessionFixture() = default;
+
+void SessionFixture::add(const QStringList& paths) {
+    QList<SourceFile> files;
+    for (const QString& path : paths) files << SourceFile::fromPath(path);
+    session->addFiles(files);
+}
+
+bool SessionFixture::settle() {
+    return waitUntil([this] {
+        // A queued track behind an unanswered analysis waits for the test to answer.
+        bool queued = false;
+        for (const Track& t : session->tracks()) {
+            if (t.status == TrackStatus::Decoding) return false;
+            queued = queued || t.status == TrackStatus::Queued;
+        }
+        return !queued || !stage->pending.empty();
+    });
+}
+
+AnalysisOutcome success(double bpm, const QString& key) { return AnalysisSuccess{bpm, key, QJsonObject{}}; }
+AnalysisOutcome failure(const QString& message) { return AnalysisFailure{message}; }
+
+}  // namespace korvani::testing
