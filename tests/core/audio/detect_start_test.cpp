@@ -85,6 +85,21 @@ TEST(DetectStart, CountedFramesNeedNotBeConsecutive) {
     EXPECT_TRUE(detect({sparse}, 44100).silent);
 }
 
+TEST(DetectStart, QuietFrameDropsTheCandidateOnlyMoreThanAWindowAfterIt) {
+    // 10 loud frames, a quiet gap, then 8 more: together the 18 needed at 44100 Hz,
+    // unless a quiet frame lies more than 88 frames after the first loud one.
+    for (const std::size_t resumeAt : {89u, 90u}) {
+        Samples samples(3000, 0.0f);
+        fill(samples, 1000, 10, 0.5f);
+        fill(samples, 1000 + resumeAt, 8, 0.5f);
+        const auto result = detect({samples}, 44100);
+        EXPECT_EQ(result.silent, resumeAt == 90u) << resumeAt;
+        if (!result.silent) {
+            EXPECT_EQ(result.sample, 1000);
+        }
+    }
+}
+
 TEST(DetectStart, UsesTheLouderChannelOfEachFrame) {
     for (const bool soundOnRight : {true, false}) {
         Samples silent(20000, 0.0f), sounding(20000, 0.0f);
