@@ -1,0 +1,78 @@
+#include "dsp/tonal/spectral_peaks.h"
+
+#include "dsp/spectral/spectrum.h"
+#include "dsp/spectral/windowing.h"
+#include "signals.h"
+
+#include <gtest/gtest.h>
+
+namespace korvani::dsp {
+namespace {
+
+// Range 10 over 11 bins: one unit per bin, so positions read as bin numbers.
+SpectralPeaks unitPeaks(PeakOrder order, int maxPeaks = 100, double threshold = 0) {
+    return SpectralPeaks::create({.sampleRate = 20, .maxPeaks = maxPeaks, .maxFrequency = 10, .minFrequency = 0,
+                                  .magnitudeThreshold = threshold, .orderBy = order})
+        .value();
+}
+
+TEST(SpectralPeaks, FindsInterpolatedPeaksPlateausAndEdges) {
+    struct Case {
+        const char* what;
+        std::vector<float> spectrum;
+        std::vector<float> frequencies;
+    };
+    const Case cases[] = {
+        {"symmetric peak", {0, 1, 3, 1, 0, 0, 0, 0, 0, 0, 0}, {2}},
+        // Vertex of the parabola through (1,1), (2,3), (3,2): 2 + 1/6.
+        {"leaning peak", {0, 1, 3, 2, 0, 0, 0, 0, 0, 0, 0}, {2 + 1.0f / 6}},
+        {"plateau gives its middle", {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}, {1.5f}},
+        {"falling first bin is a peak", {5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}},
+        {"rising last bin is a peak", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 4}, {10}},
+        {"flat has none", std::vector<float>(11, 1.0f), {}},
+    };
+    for (const Case& c : cases) {
+        Peaks peaks;
+        ASSERT_TRUE(unitPeaks(PeakOrder::Frequency).compute(c.spectrum, peaks).ok()) << c.what;
+        ASSERT_EQ(peaks.frequencies.size(), c.frequencies.size()) << c.what;
+        for (std::size_t i = 0; i < c.frequencies.size(); ++i)
+            EXPECT_NEAR(peaks.frequencies[i], c.frequencies[i], 1e-5) << c.what;
+    }
+}
+
+TEST(SpectralPeaks, OrdersCutsAndThresholds) {
+    const std::vector<float> spectrum = {0, 2, 0, 5, 0, 1, 0, 5, 0, 0, 0};
+    Peaks peaks;
+    ASSERT_TRUE(unitPeaks(PeakOrder::Frequency).compute(spectrum, peaks).ok());
+    EXPECT_EQ(peaks.frequencies, (std::vector<float>{1, 3, 5, 7}));
+    // Loudest first; the tie at 5 keeps the lower frequency first.
+    ASSERT_TRUE(unitPeaks(PeakOrder::Magnitude, 3).compute(spectrum, peaks).ok());
+    EXPECT_EQ(peaks.frequencies, (std::vector<float>{3, 7, 1}));
+    ASSERT_TRUE(unitPeaks(PeakOrder::Frequency, 100, 1.5).compute(spectrum, peaks).ok());
+    EXPECT_EQ(peaks.frequencies, (std::vector<float>{1, 3, 7}));
+}
+
+TEST(SpectralPeaks, LocatesASineBetweenBinsWithinACent) {
+    // 1000.3 Hz lies between bins of a 4096-point spectrum (10.77 Hz apart).
+    const auto signal = testing::notes({1000.3}, 0.1, 0.5);
+    const Windowing windowing({.size = 4096, .type = WindowType::BlackmanHarris62});
+    std::vector<float> windowed, magnitudes;
+    windowing.apply(std::span(signal).first(4096), windowed);
+    Spectrum(4096).compute(windowed, magnitudes);
+    Peaks peaks;
+    auto finder = SpectralPeaks::create({.maxPeaks = 1, .maxFrequency = 1500, .orderBy = PeakOrder::Magnitude});
+    ASSERT_TRUE(finder.value().compute(magnitudes, peaks).ok());
+    ASSERT_EQ(peaks.frequencies.size(), 1u);
+    EXPECT_NEAR(1200 * std::log2(peaks.frequencies[0] / 1000.3), 0, 1.0);
+    EXPECT_NEAR(peaks.magnitudes[0], 0.5, 0.02);  // the normalised window keeps amplitude
+}
+
+TEST(SpectralPeaks, RejectsUnusableInput) {
+    EXPECT_FALSE(SpectralPeaks::create({.maxFrequency = 100, .minFrequency = 100}).ok());
+    EXPECT_FALSE(SpectralPeaks::create({.maxPeaks = 0}).ok());
+    Peaks peaks;
+    EXPECT_FALSE(SpectralPeaks::create({}).value().compute(std::vector<float>{1}, peaks).ok());
+}
+
+}  // namespace
+}  // namespace korvani::dsp
