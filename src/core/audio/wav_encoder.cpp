@@ -26,14 +26,16 @@ bool validStart(double start, std::size_t length) {
            start < static_cast<double>(length);
 }
 
-// Largest |sample|, NaN ignored. Works on the IEEE bits: for non-negative floats they
-// order like the values, and a signed integer maximum vectorises.
+// Largest finite |sample|. An infinite sample (a float WAV can hold one) would make the gain
+// 0 and silence the whole export; it is clamped to full scale when written instead, like any
+// other over. Works on the IEEE bits: for non-negative floats they order like the values,
+// and a signed integer maximum vectorises.
 float peakOf(std::span<const float> samples) {
     constexpr std::int32_t kInfinityBits = 0x7F800000;
     std::int32_t peak = 0;
     for (const float sample : samples) {
         const std::int32_t bits = std::bit_cast<std::int32_t>(sample) & 0x7FFFFFFF;
-        const std::int32_t counted = bits > kInfinityBits ? 0 : bits;
+        const std::int32_t counted = bits >= kInfinityBits ? 0 : bits;
         peak = counted > peak ? counted : peak;
     }
     return std::bit_cast<float>(peak);

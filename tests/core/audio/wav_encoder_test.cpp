@@ -136,6 +136,14 @@ TEST(EncodeWav, HeadroomNeverRaisesAndIgnoresAudioBeforeSampleZero) {
         ASSERT_TRUE(lowered.ok() && off.ok());
         EXPECT_EQ(*lowered, *off);
     }
+    // An infinite sample must not take the gain to 0 and silence the export: the finite
+    // peak sets the gain and the infinity is clamped to full scale.
+    const auto withInfinity = encode({Samples{0.8f, kInf, -0.2f}}, 0, -6);
+    ASSERT_TRUE(withInfinity.ok());
+    const auto written = samplesOf(*withInfinity);
+    EXPECT_EQ(written[0], static_cast<std::int32_t>(std::floor(0.5011872336272722 * 8388607 + 0.5)));
+    EXPECT_EQ(written[1], 8388607);
+
     const auto silence = encode({Samples(5, 0.0f)}, 0, -8);
     EXPECT_EQ(silence->mid(44), QByteArray(16, '\0'));  // 15 bytes of data and the pad
 }
