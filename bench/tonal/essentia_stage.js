@@ -1,0 +1,83 @@
+// The tonal stage's Essentia work done with essentia.js, for the speed comparison: per
+// 15-second section the tuning extractor at two frame sizes on every audible 5-second
+// window, the section chroma (4096/4096, Blackman-Harris 62, HPCP), and the key extractor
+// with three profiles when the chroma is tonal enough. Prints the seconds it took.
+'use strict';
+const fs = require('fs');
+const { Essentia, EssentiaWASM } = require('essentia.js');
+
+const ess = new Essentia(EssentiaWASM);
+const b = fs.readFileSync(process.argv[2]);
+const signal = new Float32Array(b.buffer, b.byteOffset, Math.min(240 * 44100, b.length / 4));
+const rate = 44100;
+
+function sections(length, seconds) {
+  const size = Math.max(1, Math.round(rate * seconds));
+  const out = [];
+  for (let s = 0; s < length; s += size) out.push([s, Math.min(length, s + size)]);
+  if (out.length > 1 && out[out.length - 1][1] - out[out.length - 1][0] < rate * 3) {
+    out.pop();
+    out[out.length - 1][1] = length;
+  }
+  return out;
+}
+const audible = (x) => x.length > 0 && x.reduce((a, v) => a + v * v, 0) / x.length > 1e-8;
+
+function lastTuning(x, frameSize) {
+  const v = ess.arrayToVector(x);
+  const r = ess.TuningFrequencyExtractor(v, frameSize, 2048);
+  const values = ess.vectorToArray(r.tuningFrequency);
+  r.tuningFrequency.delete();
+  v.delete();
+  return values[values.length - 1];
+}
+
+function chroma(x, reference) {
+  const sum = new Float64Array(12);
+  let count = 0;
+  for (let start = -2048; start < x.length; start += 4096) {
+    const frame = new Float32Array(4096);
+    const from = Math.max(0, start);
+    const to = Math.min(x.length, start + 4096);
+    frame.set(x.subarray(from, to), from - start);
+    const fv = ess.arrayToVector(frame);
+    const w = ess.Windowing(fv, true, 4096, 'blackmanharris62', 0, true);
+    const s = ess.Spectrum(w.frame, 4096);
+    const p = ess.SpectralPeaks(s.spectrum, 0.0001, 3500, 60, 25, 'magnitude', 44100);
+    const h = ess.HPCP(p.frequencies, p.magnitudes, true, 500, 0, 3500, false, 25, false, 'unitMax', reference, 44100, 12, 'cosine', 1);
+    const hpcp = ess.vectorToArray(h.hpcp);
+    for (let k = 0; k < 12; k++) sum[(k + 9) % 12] += hpcp[k];
+    count++;
+    for (const v of [fv, w.frame, s.spectrum, p.frequencies, p.magnitudes, h.hpcp]) v.delete();
+    if (to - start < 4096 && start + 2048 >= x.length) break;
+  }
+  return Array.from(sum, (v) => v / count);
+}
+
+const started = process.hrtime.bigint();
+let keyRuns = 0;
+for (const [s, e] of sections(signal.length, 15)) {
+  const section = signal.subarray(s, e);
+  if (!audible(section)) continue;
+  const readings = [];
+  for (const [ws, we] of sections(section.length, 5)) {
+    const w = section.subarray(ws, we);
+    if (!audible(w)) continue;
+    readings.push([lastTuning(w, 16384), lastTuning(w, 32768)]);
+  }
+  // The reference pitch choice is cheap bookkeeping; 440 keeps the work the same.
+  const c = chroma(section, 440);
+  const peak = Math.max(...c);
+  const classes = c.filter((v) => v >= 0.2 * peak).length;
+  const contrast = peak / (c.reduce((a, v) => a + v, 0) / 12);
+  if (peak > 0 && classes >= 3 && contrast >= 1.3) {
+    const v = ess.arrayToVector(section);
+    for (const profile of ['bgate', 'krumhansl', 'temperley']) {
+      ess.KeyExtractor(v, true, 4096, 2048, 36, 3500, 60, 25, 0.2, profile, 44100, 0.0001, 440, 'cosine', 'hann');
+      keyRuns++;
+    }
+    v.delete();
+  }
+}
+const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+console.log(JSON.stringify({ seconds, keyRuns }));
