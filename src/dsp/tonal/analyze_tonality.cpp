@@ -12,6 +12,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace korvani::dsp {
@@ -147,6 +148,14 @@ double sectionProgress(std::size_t index, std::size_t count) {
     return 35.0 + 60.0 * static_cast<double>(index) / static_cast<double>(count);
 }
 
+void analyseInOrder(const std::vector<SampleRange>& sections, const SectionAnalysis& analysis,
+                    const TonalProgress& onProgress, std::vector<TonalSectionOutcome>& outcomes) {
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (onProgress) onProgress(sectionProgress(i, sections.size()), sectionLabel(i, sections.size()));
+        outcomes[i] = analysis.run(sections[i]);
+    }
+}
+
 // Hands sections to `threads` workers in order; the calling thread reports each section's
 // progress just before handing it over, so the reports stay in order and on this thread.
 void analyseInParallel(const std::vector<SampleRange>& sections, const SectionAnalysis& analysis, int threads,
@@ -154,30 +163,40 @@ void analyseInParallel(const std::vector<SampleRange>& sections, const SectionAn
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::size_t> queue;
-    int idle = threads;
+    int idle = 0;
     bool finished = false;
 
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            while (true) {
-                std::size_t index = 0;
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return !queue.empty() || finished; });
-                    if (queue.empty()) return;
-                    index = queue.front();
-                    queue.pop_front();
-                }
-                outcomes[index] = analysis.run(sections[index]);
-                {
-                    std::lock_guard lock(mutex);
-                    ++idle;
-                }
-                changed.notify_all();
+    auto work = [&] {
+        while (true) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !queue.empty() || finished; });
+                if (queue.empty()) return;
+                index = queue.front();
+                queue.pop_front();
             }
-        });
+            outcomes[index] = analysis.run(sections[index]);
+            {
+                std::lock_guard lock(mutex);
+                ++idle;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the system gives no more threads: go on with those we have
+        }
+        std::lock_guard lock(mutex);
+        ++idle;
+    }
+    if (workers.empty()) {
+        analyseInOrder(sections, analysis, onProgress, outcomes);
+        return;
     }
     for (std::size_t i = 0; i < sections.size(); ++i) {
         {
@@ -225,10 +244,7 @@ Result<TonalStageFields> analyzeTonality(std::span<const float> signal, const To
     std::vector<TonalSectionOutcome> outcomes(sections->size());
     const int threads = std::min<int>(options.threads, static_cast<int>(sections->size()));
     if (threads <= 1) {
-        for (std::size_t i = 0; i < sections->size(); ++i) {
-            if (onProgress) onProgress(sectionProgress(i, sections->size()), sectionLabel(i, sections->size()));
-            outcomes[i] = analysis.run((*sections)[i]);
-        }
+        analyseInOrder(*sections, analysis, onProgress, outcomes);
     } else {
         analyseInParallel(*sections, analysis, threads, onProgress, outcomes);
     }

@@ -45,6 +45,7 @@ using TonalProgress = std::function<void(double value, const QString& label)>;
 // "temperley"; then all sections vote (composeTonalStage). Progress is reported on the
 // calling thread before each section, in order, at 35 + 60 × i ÷ m. Failing measurements
 // are recorded in the fields; the stage itself fails only for unusable section parameters.
+// `onProgress` must not throw.
 Result<TonalStageFields> analyzeTonality(std::span<const float> mono44100, const TonalProgress& onProgress,
                                          const TonalStageOptions& options = {});
 
