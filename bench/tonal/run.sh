@@ -22,7 +22,7 @@ if [ -z "$audio" ]; then
     require('fs').writeFileSync('$audio', Buffer.from(x.buffer));"
 fi
 echo "audio: $(basename "$audio")"
-ref=$(cd "$here/../reference" && node "$here/essentia_stage.js" "$audio")
+ref=$(NODE_PATH="$here/../reference/node_modules" node "$here/essentia_stage.js" "$audio")
 echo "essentia.js: $ref"
 ours=$(KORVANI_TONAL_BENCH_AUDIO="$audio" "$build/bench/tonal/tonal_bench" --benchmark_format=json)
 /usr/bin/python3 - "$ref" "$ours" <<'PY'

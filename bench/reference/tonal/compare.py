@@ -43,6 +43,7 @@ def compare_section(ref, ours, tally, misses):
     for rw, ow in zip(ref["tuning"], ours["tuning"]):
         for size in ("narrow", "wide"):
             d = cents_apart(rw[size], ow[size])
+            tally["tuning_max"] = max(tally.get("tuning_max", 0), d)
             count("tuning", d <= 1.0, f"{size} window @{rw['start'] / 44100:.1f}s {rw[size]:.3f} vs {ow[size]:.3f} Hz")
 
 
@@ -73,8 +74,9 @@ def report(reference_path, ours_path, groups):
             if group == "all" and share < target:
                 ok = False
         extra = ""
-        if "chroma_max" in tally:
-            extra = f" (largest chroma diff {tally['chroma_max']:.4f}, strength diff {tally.get('strength_max', 0):.4f})"
+        if group != "all":
+            extra = (f" (largest differences: chroma {tally.get('chroma_max', 0):.2e},"
+                     f" strength {tally.get('strength_max', 0):.2e}, tuning {tally.get('tuning_max', 0):.2e} cents)")
         print(f"  {group}: " + ", ".join(line) + extra)
     print(f"time: essentia.js {reference['seconds']:.1f} s, ours {ours['seconds']:.1f} s")
     for m in misses[:40]:
