@@ -1,7 +1,7 @@
 // The tonal stage's Essentia work done with essentia.js, for the speed comparison: per
 // 15-second section the tuning extractor at two frame sizes on every audible 5-second
 // window, the section chroma (4096/4096, Blackman-Harris 62, HPCP), and the key extractor
-// with three profiles when the chroma is tonal enough. Prints the seconds it took.
+// with three profiles when the chroma is tonal enough. Prints the wall and CPU seconds it took.
 'use strict';
 const fs = require('fs');
 const { Essentia, EssentiaWASM } = require('essentia.js');
@@ -55,6 +55,7 @@ function chroma(x, reference) {
 }
 
 const started = process.hrtime.bigint();
+const cpuStarted = process.cpuUsage();
 let keyRuns = 0;
 for (const [s, e] of sections(signal.length, 15)) {
   const section = signal.subarray(s, e);
@@ -80,4 +81,5 @@ for (const [s, e] of sections(signal.length, 15)) {
   }
 }
 const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-console.log(JSON.stringify({ seconds, keyRuns }));
+const cpu = process.cpuUsage(cpuStarted);
+console.log(JSON.stringify({ seconds, cpuSeconds: (cpu.user + cpu.system) / 1e6, keyRuns }));

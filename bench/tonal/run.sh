@@ -27,7 +27,8 @@ echo "essentia.js: $ref"
 ours=$(KORVANI_TONAL_BENCH_AUDIO="$audio" "$build/bench/tonal/tonal_bench" --benchmark_format=json)
 /usr/bin/python3 - "$ref" "$ours" <<'PY'
 import json, sys
-ref = json.loads(sys.argv[1])["seconds"]
+reference = json.loads(sys.argv[1])
+ref = reference["seconds"]
 runs = {b["run_name"]: b for b in json.loads(sys.argv[2])["benchmarks"] if b.get("run_type") == "iteration"}
 one = runs["tonalStage/1/iterations:3/real_time"]
 two = runs["tonalStage/2/iterations:3/real_time"]
@@ -36,5 +37,8 @@ for b in (one, two):
         sys.exit("benchmark failed: " + b.get("error_message", ""))
 print(f"essentia.js {ref:.2f} s, ours 1 thread {one['real_time']:.2f} s, 2 threads {two['real_time']:.2f} s")
 print(f"ours (1 thread) is {ref / one['real_time']:.1f}x faster than essentia.js (target 5x)")
+# On a busy machine wall time depends on the neighbours; one thread's CPU time does not.
+print(f"by CPU time: essentia.js {reference['cpuSeconds']:.2f} s, ours {one['cpu_time']:.2f} s,"
+      f" {reference['cpuSeconds'] / one['cpu_time']:.1f}x")
 print(f"2 threads vs 1: {one['real_time'] / two['real_time']:.2f}x, results identical")
 PY
