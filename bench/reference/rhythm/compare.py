@@ -1,0 +1,88 @@
+"""Agreement figures of the rhythm comparison (see run_comparison.py).
+
+Per section: the beat tracker's tempo within 0.1 BPM and its confidence within 0.15 of
+essentia.js's; every essentia.js tick with one of ours within 12 ms (pooled over sections);
+the Percival tempo within 0.5 BPM. A failure on the reference side counts as no tempo (0),
+which is what ours reports where essentia.js throws for want of an estimate.
+"""
+import bisect
+import json
+
+TARGETS = {
+    "beat tempo within 0.1 BPM": 0.95,
+    "confidence within 0.15": 0.90,
+    "reference ticks matched within 12 ms": 0.95,
+    "Percival tempo within 0.5 BPM": 0.95,
+}
+
+
+def _value(side, key):
+    if side is None or "error" in side:
+        return 0.0
+    v = side.get(key)
+    return 0.0 if v is None else float(v)
+
+
+def _matched(reference, ours, tolerance=0.012):
+    hits = 0
+    for t in reference:
+        i = bisect.bisect_left(ours, t)
+        near = [abs(ours[j] - t) for j in (i - 1, i) if 0 <= j < len(ours)]
+        if near and min(near) <= tolerance:
+            hits += 1
+    return hits
+
+
+def figures(pairs):
+    n = len(pairs)
+    if n == 0:
+        return None
+    tempo = sum(abs(_value(r["beat"], "bpm") - _value(o["beat"], "bpm")) <= 0.1 for r, o in pairs)
+    conf = sum(abs(_value(r["beat"], "confidence") - _value(o["beat"], "confidence")) <= 0.15 for r, o in pairs)
+    ticks = sum(len(r["beat"].get("ticks", [])) for r, _ in pairs)
+    hits = sum(_matched(r["beat"].get("ticks", []), sorted(o["beat"].get("ticks", []))) for r, o in pairs)
+    perc = sum(abs(_value(r["percival"], "bpm") - _value(o["percival"], "bpm")) <= 0.5 for r, o in pairs)
+    return {
+        "sections": n,
+        "beat tempo within 0.1 BPM": tempo / n,
+        "confidence within 0.15": conf / n,
+        "reference ticks matched within 12 ms": hits / ticks if ticks else 1.0,
+        "Percival tempo within 0.5 BPM": perc / n,
+    }
+
+
+def report(reference_path, ours_path, groups, ci=False):
+    reference = json.load(open(reference_path))
+    ours = json.load(open(ours_path))
+    pairs = list(zip(reference["results"], ours["results"]))
+    for r, o in pairs:
+        assert (r["name"], r["start"], r["end"]) == (o["name"], o["start"], o["end"]), "result order differs"
+
+    ok = True
+    names = ["generated", "corpus", "all"]
+    for group in names:
+        selected = [(r, o) for r, o in pairs if group == "all" or groups.get(r["name"]) == group]
+        f = figures(selected)
+        if f is None:
+            continue
+        print(f"{group}: {f['sections']} sections")
+        for key, target in TARGETS.items():
+            mark = "" if f[key] >= target else "   BELOW TARGET"
+            print(f"  {key}: {100 * f[key]:.1f} % (target {100 * target:.0f} %){mark}")
+            if group == "all" and f[key] < target:
+                ok = False
+
+    print("differences:")
+    for r, o in pairs:
+        rb, ob = _value(r["beat"], "bpm"), _value(o["beat"], "bpm")
+        rc, oc = _value(r["beat"], "confidence"), _value(o["beat"], "confidence")
+        rp, op = _value(r["percival"], "bpm"), _value(o["percival"], "bpm")
+        rt = r["beat"].get("ticks", [])
+        hits = _matched(rt, sorted(o["beat"].get("ticks", [])))
+        if abs(rb - ob) > 0.1 or abs(rc - oc) > 0.15 or abs(rp - op) > 0.5 or (rt and hits < len(rt)):
+            print(f"  {r['name']} @{r['start'] / 44100:.1f}s: bpm {rb:.3f}/{ob:.3f} conf {rc:.3f}/{oc:.3f} "
+                  f"percival {rp:.2f}/{op:.2f} ticks {hits}/{len(rt)}")
+    if "elapsed" in reference and "elapsed" in ours and ours["elapsed"] > 0:
+        print(f"time: essentia.js {reference['elapsed']:.1f} s, ours {ours['elapsed']:.1f} s "
+              f"for {reference.get('seconds', 0):.0f} s of audio")
+    return ok

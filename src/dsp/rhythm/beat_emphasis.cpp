@@ -1,0 +1,164 @@
+#include "dsp/rhythm/beat_emphasis.h"
+
+#include "dsp/rhythm/autocorrelation.h"
+#include "dsp/rhythm/erb_bands.h"
+#include "dsp/rhythm/onset_detection.h"
+#include "dsp/spectral/fft.h"
+#include "dsp/spectral/frame_cutter.h"
+#include "dsp/spectral/windowing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace korvani::dsp {
+namespace {
+
+constexpr int kBands = 40;
+constexpr int kSmoothingHalfSize = 8;
+constexpr int kCombs = 4;
+
+// Rayleigh tempo preference over ODF periods 1..maxPeriod.
+std::vector<float> tempoPreference(int maxPeriod) {
+    std::vector<float> weights(static_cast<size_t>(maxPeriod));
+    const float rayleigh = static_cast<float>(std::pow(std::round(43 * 512.0 / maxPeriod), 2));
+    for (int i = 0; i < maxPeriod; ++i) {
+        const int tau = i + 1;
+        weights[static_cast<size_t>(i)] = static_cast<float>(tau / rayleigh * std::exp(-0.5 * tau * tau / rayleigh));
+    }
+    return weights;
+}
+
+float mean(const std::vector<float>& v) {
+    float sum = 0;
+    for (float x : v) sum += x;
+    return sum / static_cast<float>(v.size());
+}
+
+float deviation(const std::vector<float>& v, float m) {
+    float sum = 0;
+    for (float x : v) sum += (x - m) * (x - m);
+    return std::sqrt(sum / static_cast<float>(v.size()));
+}
+
+// x[i] -= mean(x[i .. i + 16]) and half-rectified, for the first `count` values; the
+// sums run oldest first in single precision like the reference's FIR filter.
+void subtractForwardAverage(std::vector<float>& x, size_t count) {
+    constexpr int kTaps = 2 * kSmoothingHalfSize + 1;
+    const float b = static_cast<float>(1.0 / kTaps);
+    for (size_t i = 0; i < count; ++i) {
+        float acc = 0;
+        for (int k = 0; k < kTaps; ++k) acc = b * x[i + static_cast<size_t>(k)] + acc;
+        const float v = x[i] - acc;
+        x[i] = v < 0 ? 0.0f : v;
+    }
+}
+
+}  // namespace
+
+std::vector<float> beatEmphasis(std::span<const float> signal, const BeatEmphasisParams& params) {
+    std::vector<float> detections;
+    if (signal.empty()) return detections;
+
+    const int frameSize = params.frameSize;
+    const int bins = frameSize / 2 + 1;
+    FrameCutter cutter(signal, {.frameSize = frameSize, .hopSize = params.hopSize, .startFromZero = true});
+    const Windowing window({.size = frameSize, .type = WindowType::Hann});
+    RealFft fft(frameSize);
+    const ErbBands erb({.inputSize = bins,
+                        .numberBands = kBands,
+                        .sampleRate = params.sampleRate,
+                        .lowFrequencyBound = 80,
+                        .highFrequencyBound = params.sampleRate / 2});
+
+    std::vector<float> frame, windowed, magnitudes(static_cast<size_t>(bins)), difference(static_cast<size_t>(bins));
+    std::vector<std::complex<float>> spectrum(static_cast<size_t>(bins));
+    std::vector<std::complex<float>> phasor1(static_cast<size_t>(bins), {1, 0}), phasor2(phasor1);
+    std::vector<float> magnitude1(static_cast<size_t>(bins), 0.0f);
+    std::vector<std::vector<float>> bandOnsets(kBands);
+    std::vector<float> bandValues;
+
+    while (cutter.next(frame)) {
+        window.apply(frame, windowed);
+        fft.forward(windowed, spectrum);
+        for (int i = 0; i < bins; ++i) {
+            const std::complex<float> x = spectrum[static_cast<size_t>(i)];
+            magnitudes[static_cast<size_t>(i)] = std::sqrt(x.real() * x.real() + x.imag() * x.imag());
+        }
+        // Squared complex difference. The reference predicts the phase as 2·φ₁ + φ₂ here
+        // (not 2·φ₁ − φ₂ as in its OnsetDetection); kept, since the weights were tuned on it.
+        for (int i = 0; i < bins; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            const std::complex<float> u1 = phasor1[k];
+            const std::complex<float> rotated = spectrum[k] * (std::conj(u1) * std::conj(u1) * std::conj(phasor2[k]));
+            const float re = magnitude1[k] - rotated.real();
+            const float im = rotated.imag();
+            difference[k] = re * re + im * im;
+            phasor2[k] = u1;
+            phasor1[k] = unitPhasor(spectrum[k]);
+            magnitude1[k] = magnitudes[k];
+        }
+        erb.compute(difference, bandValues);
+        for (int b = 0; b < kBands; ++b) bandOnsets[static_cast<size_t>(b)].push_back(bandValues[static_cast<size_t>(b)]);
+    }
+    const size_t frames = bandOnsets[0].size();
+    if (frames == 0) return detections;
+
+    for (auto& band : bandOnsets) {
+        const float m = mean(band);
+        const float sd = deviation(band, m);
+        if (sd > 0)
+            for (float& v : band) v /= sd;
+    }
+
+    const int maxPeriod = static_cast<int>(std::round(5.944308390022676 * params.sampleRate / params.hopSize));
+    const std::vector<float> preference = tempoPreference(maxPeriod);
+    AutoCorrelation acf({.unbiased = true});
+    std::vector<float> correlation, weighted(static_cast<size_t>(maxPeriod));
+    std::vector<float> bandWeights(kBands);
+    const int periodMin = kCombs - 1;
+    const int periodMax = (maxPeriod - (kCombs - 1)) / kCombs - 1;
+
+    for (int b = 0; b < kBands; ++b) {
+        std::vector<float>& band = bandOnsets[static_cast<size_t>(b)];
+        // The reference pads 16 copies of the last value at the end only, so its "centred"
+        // average actually looks 16 frames ahead, and it leaves the padding (unthresholded)
+        // in the band that the autocorrelation sees. Both kept: they shape which bands win.
+        band.insert(band.end(), 2 * kSmoothingHalfSize, band.back());
+        subtractForwardAverage(band, frames);
+        acf.compute(band, correlation);
+        correlation.resize(static_cast<size_t>(maxPeriod), 0.0f);
+
+        // Comb over four metrical levels; wider teeth at longer multiples, height over width.
+        std::fill(weighted.begin(), weighted.end(), 0.0f);
+        for (int comb = 1; comb <= kCombs; ++comb) {
+            const int width = 2 * comb - 1;
+            for (int region = 1 - comb; region <= comb - 1; ++region) {
+                for (int period = periodMin; period < periodMax; ++period) {
+                    weighted[static_cast<size_t>(period)] +=
+                        preference[static_cast<size_t>(period)] * correlation[static_cast<size_t>(period * comb + region)] /
+                        static_cast<float>(width);
+                }
+            }
+        }
+        bandWeights[static_cast<size_t>(b)] = *std::max_element(weighted.begin(), weighted.end());
+    }
+    const float top = *std::max_element(bandWeights.begin(), bandWeights.end());
+    if (top != 0)
+        for (float& w : bandWeights) w /= top;
+
+    // The reference means to keep the strongest 40 % of the bands, but its threshold is read
+    // from an unsorted copy: it is the weight of band 24. Matching it keeps the same bands.
+    const float threshold = bandWeights[static_cast<size_t>(kBands * 6 / 10)];
+
+    detections.assign(frames, 0.0f);
+    for (size_t i = 0; i < frames; ++i) {
+        for (int b = 0; b < kBands; ++b) {
+            const float w = bandWeights[static_cast<size_t>(b)];
+            if (w >= threshold) detections[i] += bandOnsets[static_cast<size_t>(b)][i] * w;
+        }
+    }
+    return detections;
+}
+
+}  // namespace korvani::dsp

@@ -1,0 +1,74 @@
+#include "dsp/rhythm/erb_bands.h"
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace korvani::dsp {
+namespace {
+
+constexpr double kEarQ = 9.26449;
+constexpr double kMinBandwidth = 24.7;
+
+}  // namespace
+
+ErbBands::ErbBands(const ErbBandsParams& params) : bands_(params.numberBands), inputSize_(params.inputSize) {
+    using C = std::complex<double>;
+    const double pi = std::numbers::pi;
+    const double rate = params.sampleRate;
+    const double bw = kEarQ * kMinBandwidth;
+
+    // Centre frequencies spaced evenly on the ERB scale, highest first reversed into
+    // ascending order.
+    std::vector<double> centres(static_cast<size_t>(bands_));
+    for (int i = 1; i <= bands_; ++i) {
+        centres[static_cast<size_t>(bands_ - i)] =
+            -bw + std::exp(i * (-std::log(params.highFrequencyBound + bw) + std::log(params.lowFrequencyBound + bw)) / bands_) *
+                      (params.highFrequencyBound + bw);
+    }
+
+    const double fftSize = (inputSize_ - 1) * 2.0;
+    std::vector<C> circle(static_cast<size_t>(inputSize_));
+    for (int j = 0; j < inputSize_; ++j) circle[static_cast<size_t>(j)] = std::exp(C(0, 2.0 * pi * j / fftSize));
+
+    const double sqrP = std::sqrt(3 + std::pow(2, 1.5));
+    const double sqrM = std::sqrt(3 - std::pow(2, 1.5));
+    const double t = 1.0 / rate;
+    weights_.assign(static_cast<size_t>(inputSize_) * static_cast<size_t>(bands_), 0.0f);
+    for (int i = 0; i < bands_; ++i) {
+        const double cf = centres[static_cast<size_t>(i)];
+        const double erb = params.width * (cf / kEarQ + kMinBandwidth);
+        const double b = 1.019 * 2 * pi * erb;
+        const C pole = std::exp(-b / rate) * std::exp(C(0, 2 * pi * cf / rate));
+        const double sinCf = std::sin(2 * cf * pi * t);
+        const double cosCf = std::cos(2 * cf * pi * t);
+        const double gtCos = 2 * t * cosCf / std::exp(b * t);
+        const double gtSin = t * sinCf / std::exp(b * t);
+        const double zeros[4] = {(gtCos + 2 * sqrP * gtSin) / 2 / t, (gtCos - 2 * sqrP * gtSin) / 2 / t,
+                                 (gtCos + 2 * sqrM * gtSin) / 2 / t, (gtCos - 2 * sqrM * gtSin) / 2 / t};
+        const C g1 = -2.0 * std::exp(C(0, 4 * cf * pi * t)) * t;
+        const C g2 = 2.0 * std::exp(C(-b * t, 2 * cf * pi * t)) * t;
+        const C cxExp = std::exp(C(0, 4 * cf * pi * t));
+        const double gain = std::abs((g1 + g2 * (cosCf - sqrM * sinCf)) * (g1 + g2 * (cosCf + sqrM * sinCf)) *
+                                     (g1 + g2 * (cosCf - sqrP * sinCf)) * (g1 + g2 * (cosCf + sqrP * sinCf)) /
+                                     std::pow(-2.0 / std::exp(2 * b * t) - 2.0 * cxExp + 2.0 * (1.0 + cxExp) / std::exp(b * t), 4));
+        for (int j = 0; j < inputSize_; ++j) {
+            const C u = circle[static_cast<size_t>(j)];
+            const double w = std::pow(t, 4) / gain * std::abs(u - zeros[0]) * std::abs(u - zeros[1]) * std::abs(u - zeros[2]) *
+                             std::abs(u - zeros[3]) * std::pow(std::abs((pole - u) * (pole - u)), -4.0);
+            weights_[static_cast<size_t>(j) * static_cast<size_t>(bands_) + static_cast<size_t>(i)] = static_cast<float>(w);
+        }
+    }
+}
+
+void ErbBands::compute(std::span<const float> spectrum, std::vector<float>& bands) const {
+    bands.assign(static_cast<size_t>(bands_), 0.0f);
+    float* out = bands.data();
+    const float* w = weights_.data();
+    for (int j = 0; j < inputSize_; ++j, w += bands_) {
+        const float s = spectrum[static_cast<size_t>(j)];
+        for (int i = 0; i < bands_; ++i) out[i] += s * w[i];
+    }
+}
+
+}  // namespace korvani::dsp

@@ -1,0 +1,67 @@
+#include "dsp/rhythm/information_gain.h"
+
+#include "dsp/spectral/fft.h"
+#include "dsp/spectral/frame_cutter.h"
+#include "dsp/spectral/windowing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace korvani::dsp {
+
+std::vector<float> informationGain(std::span<const float> signal, const InformationGainParams& params) {
+    std::vector<float> detections;
+    if (signal.empty()) return detections;
+
+    constexpr int kHistogram = 5;
+    constexpr int kBuffer = 2 * kHistogram + 1;
+    // Triangular weights, heaviest next to the frame: 1, 0.82, 0.64, 0.46, 0.28.
+    float weights[kHistogram];
+    for (int i = 0; i < kHistogram; ++i) weights[i] = static_cast<float>(1 - i * 0.9 / kHistogram);
+
+    const int frameSize = params.frameSize;
+    const int minBin = static_cast<int>(std::round(40.0 * frameSize / params.sampleRate));
+    const int maxBin = static_cast<int>(std::round(5000.0 * frameSize / params.sampleRate)) + 1;
+    const int width = maxBin - minBin;
+
+    FrameCutter cutter(signal, {.frameSize = frameSize, .hopSize = params.hopSize, .startFromZero = true});
+    const Windowing window({.size = frameSize, .type = WindowType::Hann});
+    RealFft fft(frameSize);
+    std::vector<float> frame, windowed, magnitudes(static_cast<size_t>(fft.bins()));
+
+    // Ring of the last kBuffer spectra (band only), oldest at `oldest`; starts as silence.
+    std::vector<float> ring(static_cast<size_t>(kBuffer * width), 0.0f);
+    int oldest = 0;
+    auto row = [&](int age) {  // age 0 = oldest of the buffer
+        return ring.data() + static_cast<size_t>((oldest + age) % kBuffer) * static_cast<size_t>(width);
+    };
+
+    while (cutter.next(frame)) {
+        window.apply(frame, windowed);
+        fft.magnitudes(windowed, magnitudes);
+        std::copy_n(magnitudes.begin() + minBin, width, row(0));
+        oldest = (oldest + 1) % kBuffer;
+
+        const float* rows[kBuffer];
+        for (int i = 0; i < kBuffer; ++i) rows[i] = row(i);
+        float detection = 0;
+        for (int b = 0; b < width; ++b) {
+            float before = 0;
+            float after = 0;
+            for (int i = 0; i < kHistogram; ++i) {
+                before += rows[i][b] * weights[kHistogram - 1 - i];
+                after += rows[kHistogram + 1 + i][b] * weights[i];
+            }
+            // An empty earlier bin counts as 1 and an empty later one as epsilon, as in
+            // M. Davies' code, so the ratio stays finite.
+            if (before == 0) before = 1;
+            if (after == 0) after = std::numeric_limits<float>::epsilon();
+            detection += std::max(std::log2(after / before), 0.0f);
+        }
+        detections.push_back(detection);
+    }
+    return detections;
+}
+
+}  // namespace korvani::dsp

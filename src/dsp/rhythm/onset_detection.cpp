@@ -1,0 +1,91 @@
+#include "dsp/rhythm/onset_detection.h"
+
+#include <cmath>
+
+namespace korvani::dsp {
+namespace {
+
+// Essentia's amp2db: 20·log10, with -200 dB for anything below its silence cutoff.
+float amplitudeToDb(float amplitude) {
+    return amplitude < 1e-10f ? -200.0f : 2.0f * static_cast<float>(10.0f * std::log10(amplitude));
+}
+
+}  // namespace
+
+OnsetDetection::OnsetDetection(const OnsetDetectionParams& params, int bins) : method_(params.method) {
+    const size_t n = static_cast<size_t>(bins);
+    switch (method_) {
+        case OnsetMethod::Complex:
+            phasor1_.assign(n, {1.0f, 0.0f});
+            phasor2_.assign(n, {1.0f, 0.0f});
+            magnitude1_.assign(n, 0.0f);
+            break;
+        case OnsetMethod::Rms: break;
+        case OnsetMethod::MelFlux:
+            mel_.emplace(MelBandsParams{.inputSize = bins,
+                                        .numberBands = 40,
+                                        .sampleRate = params.sampleRate,
+                                        .lowFrequencyBound = 0,
+                                        .highFrequencyBound = 4000});
+            previousBands_.assign(40, 0.0f);
+            break;
+    }
+}
+
+float OnsetDetection::compute(std::span<const std::complex<float>> fft, std::span<const float> magnitudes) {
+    switch (method_) {
+        case OnsetMethod::Complex: return complexDomain(fft, magnitudes);
+        case OnsetMethod::Rms: return rms(magnitudes);
+        case OnsetMethod::MelFlux: return melFlux(magnitudes);
+    }
+    return 0;
+}
+
+float OnsetDetection::complexDomain(std::span<const std::complex<float>> fft, std::span<const float> magnitudes) {
+    // The prediction has phase 2·φ₁ − φ₂ and the previous magnitude. Rotating the current bin
+    // by minus that phase puts the prediction on the real axis; with unit phasors u the
+    // rotation is conj(u₁)²·u₂, which needs no trigonometry.
+    float sum = 0;
+    for (size_t i = 0; i < magnitudes.size(); ++i) {
+        const std::complex<float> u1 = phasor1_[i];
+        const std::complex<float> rotation = std::conj(u1) * std::conj(u1) * phasor2_[i];
+        const std::complex<float> rotated = fft[i] * rotation;
+        const float re = magnitude1_[i] - rotated.real();
+        const float im = rotated.imag();
+        sum += std::sqrt(re * re + im * im);
+        phasor2_[i] = u1;
+        phasor1_[i] = unitPhasor(fft[i]);
+        magnitude1_[i] = magnitudes[i];
+    }
+    return sum;
+}
+
+float OnsetDetection::rms(std::span<const float> magnitudes) {
+    float energy = 0;
+    for (float m : magnitudes) energy += m * m;
+    const float value = std::sqrt(energy) / static_cast<float>(magnitudes.size());
+    float out = 0;
+    if (!firstFrame_) out = std::max(0.0f, value - previousRms_);
+    firstFrame_ = false;
+    previousRms_ = value;
+    return out;
+}
+
+float OnsetDetection::melFlux(std::span<const float> magnitudes) {
+    mel_->compute(magnitudes, bands_);
+    float flux = 0;
+    for (size_t i = 0; i < bands_.size(); ++i) {
+        const float db = amplitudeToDb(bands_[i]);
+        const float diff = db - previousBands_[i];
+        if (diff >= 0) flux += diff;
+        previousBands_[i] = db;
+    }
+    // The flux of the first frame compares with silence rather than a frame: drop it.
+    if (firstFrame_) {
+        firstFrame_ = false;
+        return 0;
+    }
+    return flux;
+}
+
+}  // namespace korvani::dsp

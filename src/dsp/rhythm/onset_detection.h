@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dsp/rhythm/mel_bands.h"
+
+#include <complex>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace korvani::dsp {
+
+// Essentia's OnsetDetection, frame by frame, for the methods the multi-feature beat tracker
+// uses:
+//   Complex  complex-domain spectral difference (Bello et al. 2004): distance of each bin
+//            from the value predicted by the previous two frames' phase and magnitude;
+//   Rms      half-rectified rise of the spectrum's RMS (Laroche 2003);
+//   MelFlux  half-rectified L1 flux of 40 mel bands below 4 kHz in dB (Ellis 2007).
+// The first frame of Rms and MelFlux is 0, as there is nothing to compare it with.
+enum class OnsetMethod { Complex, Rms, MelFlux };
+
+struct OnsetDetectionParams {
+    OnsetMethod method = OnsetMethod::Complex;
+    double sampleRate = 44100;
+};
+
+class OnsetDetection {
+public:
+    // `bins` is the FFT size / 2 + 1.
+    OnsetDetection(const OnsetDetectionParams& params, int bins);
+
+    // One frame: its complex spectrum and the magnitudes of it.
+    float compute(std::span<const std::complex<float>> fft, std::span<const float> magnitudes);
+
+private:
+    float complexDomain(std::span<const std::complex<float>> fft, std::span<const float> magnitudes);
+    float rms(std::span<const float> magnitudes);
+    float melFlux(std::span<const float> magnitudes);
+
+    OnsetMethod method_;
+    bool firstFrame_ = true;
+    // Complex: unit phasors of the previous two frames and the previous magnitudes.
+    std::vector<std::complex<float>> phasor1_, phasor2_;
+    std::vector<float> magnitude1_;
+    // Rms
+    float previousRms_ = 0;
+    // MelFlux
+    std::optional<MelBands> mel_;
+    std::vector<float> bands_, previousBands_;
+};
+
+// e^{i·arg(x)} as the reference computes it through atan2 (a zero bin has phase 0).
+inline std::complex<float> unitPhasor(std::complex<float> x) {
+    const float m = std::sqrt(x.real() * x.real() + x.imag() * x.imag());
+    if (m == 0) return {x.real() < 0 || std::signbit(x.real()) ? -1.0f : 1.0f, 0.0f};
+    return {x.real() / m, x.imag() / m};
+}
+
+}  // namespace korvani::dsp

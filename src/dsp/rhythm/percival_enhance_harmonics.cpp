@@ -1,0 +1,14 @@
+#include "dsp/rhythm/percival_enhance_harmonics.h"
+
+#include <cstddef>
+
+namespace korvani::dsp {
+
+void percivalEnhanceHarmonics(std::vector<float>& a) {
+    // In place and in ascending order: index i reads 2i and 4i, which are not yet changed
+    // except at i = 0, where all three are the same value (tripled, as in the reference).
+    const std::size_t quarter = a.size() / 4;
+    for (std::size_t i = 0; i < quarter; ++i) a[i] += a[2 * i] + a[4 * i];
+}
+
+}  // namespace korvani::dsp

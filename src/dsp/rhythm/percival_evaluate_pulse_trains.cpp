@@ -1,0 +1,64 @@
+#include "dsp/rhythm/percival_evaluate_pulse_trains.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvani::dsp {
+namespace {
+
+struct PulseScores {
+    float magnitude = 0;
+    float variance = 0;
+};
+
+PulseScores pulseTrains(std::span<const float> oss, int lag, std::vector<float>& perPhase) {
+    const long size = static_cast<long>(oss.size());
+    auto value = [&](long i) { return i < size ? oss[static_cast<size_t>(i)] : 0.0f; };
+    perPhase.assign(static_cast<size_t>(lag), 0.0f);
+    for (int phase = 0; phase < lag; ++phase) {
+        float score = 0;
+        for (int b = 0; b < 4; ++b) {
+            score += value(phase + b * lag);
+            score += static_cast<float>(0.5 * value(phase + b * lag * 2));
+            score += static_cast<float>(0.5 * value(phase + b * lag * 3 / 2));
+        }
+        perPhase[static_cast<size_t>(phase)] = score;
+    }
+    PulseScores out;
+    out.magnitude = *std::max_element(perPhase.begin(), perPhase.end());
+    float sum = 0;
+    for (float v : perPhase) sum += v;
+    const float mean = sum / static_cast<float>(perPhase.size());
+    float spread = 0;
+    for (float v : perPhase) spread += (v - mean) * (v - mean);
+    out.variance = spread / static_cast<float>(perPhase.size());
+    return out;
+}
+
+}  // namespace
+
+int percivalEvaluatePulseTrains(std::span<const float> oss, std::span<const float> candidates) {
+    if (candidates.empty()) return -1;
+    const size_t n = candidates.size();
+    std::vector<float> tempoScores(n, 0.0f), onsetScores(n, 0.0f), perPhase;
+    for (size_t i = 0; i < n; ++i) {
+        if (candidates[i] == 0) continue;
+        const int lag = static_cast<int>(std::round(candidates[i]));
+        if (lag <= 0) continue;
+        const PulseScores s = pulseTrains(oss, lag, perPhase);
+        tempoScores[i] = s.magnitude;
+        onsetScores[i] = s.variance;
+    }
+    float tempoSum = 0;
+    float onsetSum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        tempoSum += tempoScores[i];
+        onsetSum += onsetScores[i];
+    }
+    std::vector<float> combined(n);
+    for (size_t i = 0; i < n; ++i) combined[i] = tempoScores[i] / tempoSum + onsetScores[i] / onsetSum;
+    const size_t best = static_cast<size_t>(std::max_element(combined.begin(), combined.end()) - combined.begin());
+    return static_cast<int>(std::round(candidates[best]));
+}
+
+}  // namespace korvani::dsp
