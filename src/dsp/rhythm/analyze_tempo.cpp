@@ -66,11 +66,21 @@ double sectionProgress(size_t index, size_t count) {
     return 5.0 + 25.0 * static_cast<double>(index) / static_cast<double>(count);
 }
 
+// Mean power below -100 dB, the reference's own silence cutoff: nothing to track.
+bool isSilent(std::span<const float> samples) {
+    double energy = 0;
+    for (float v : samples) energy += static_cast<double>(v) * v;
+    return samples.empty() || energy / static_cast<double>(samples.size()) < 1e-10;
+}
+
 }  // namespace
 
 TempoEstimators standardTempoEstimators() {
     TempoEstimators e;
     e.beatTracker = [](std::span<const float> section) -> Result<Rhythm> {
+        // On silence the tracker decodes beats from its tie-breaking alone, some 700 BPM
+        // apart; the stage must see no tempo there, not a nonsense one.
+        if (isSilent(section)) return Rhythm{};
         return rhythmExtractor(section, {.minTempo = kMinTempo, .maxTempo = kMaxTempo});
     };
     e.secondMethod = [](std::span<const float> section) -> Result<double> {

@@ -1,0 +1,117 @@
+#include "dsp/rhythm/autocorrelation.h"
+#include "dsp/rhythm/peak_detection.h"
+#include "dsp/rhythm/rhythm_extractor.h"
+#include "dsp/rhythm/tempo_tap_max_agreement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace korvani::dsp {
+namespace {
+
+// The FFT route (zero padding, mirrored power spectrum) against the definition.
+TEST(AutoCorrelation, MatchesDirectSumsInEveryMode) {
+    std::vector<float> x(37);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(std::sin(0.7 * i) + 0.3 * std::cos(2.3 * i * i));
+    const size_t n = x.size();
+
+    std::vector<float> out;
+    AutoCorrelation standard({});
+    standard.compute(x, out);
+    ASSERT_EQ(out.size(), n);
+    for (size_t lag = 0; lag < n; ++lag) {
+        double sum = 0;
+        for (size_t i = 0; i + lag < n; ++i) sum += static_cast<double>(x[i]) * x[i + lag];
+        EXPECT_NEAR(out[lag], sum, 1e-4) << "lag " << lag;
+    }
+
+    AutoCorrelation unbiased({.unbiased = true});
+    unbiased.compute(x, out);
+    for (size_t lag = 0; lag < n; ++lag) {
+        double sum = 0;
+        for (size_t i = 0; i + lag < n; ++i) sum += static_cast<double>(x[i]) * x[i + lag];
+        EXPECT_NEAR(out[lag], sum / static_cast<double>(n - lag), 1e-5) << "lag " << lag;
+    }
+
+    // Generalised: inverse transform of |X/N|^0.5 without 1/N; for an impulse |X/N| is 1/N
+    // everywhere, so every lag of the 128-point transform sums to 0 except lag 0.
+    std::vector<float> impulse(64, 0.0f);
+    impulse[0] = 1;
+    AutoCorrelation generalized({.generalized = true, .frequencyDomainCompression = 0.5});
+    generalized.compute(impulse, out);
+    EXPECT_NEAR(out[0], 128 * std::sqrt(1.0 / 128), 1e-4);
+    for (size_t lag = 1; lag < out.size(); ++lag) EXPECT_NEAR(out[lag], 0, 1e-4) << "lag " << lag;
+}
+
+TEST(PeakDetection, InterpolatesPlateausBoundsAndOrder) {
+    std::vector<DetectedPeak> peaks;
+    // Parabola through (1, 1), (2, 3), (3, 2): vertex at 2 + 0.5 · (1 − 2) / (1 − 6 + 2) = 2.1667.
+    // Plateau at 5 and 6 gives 5.5. Positions scaled by range 9 over 10 values (1 per index).
+    const std::vector<float> a = {0, 1, 3, 2, 0, 4, 4, 1, 0, 0};
+    detectPeaks(a, {.range = 9, .maxPeaks = 10, .minPosition = 0, .maxPosition = 9}, peaks);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0].position, 2.1667, 1e-3);
+    EXPECT_NEAR(peaks[0].amplitude, 3.0417, 1e-3);
+    EXPECT_FLOAT_EQ(peaks[1].position, 5.5f);
+
+    detectPeaks(a, {.range = 9, .maxPeaks = 1, .minPosition = 0, .maxPosition = 9, .orderByAmplitude = true}, peaks);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_FLOAT_EQ(peaks[0].position, 5.5f);
+
+    // Search from minPosition: a descent there counts as a peak at its start; the plateau
+    // beyond maxPosition ends the search.
+    detectPeaks(a, {.range = 9, .maxPeaks = 10, .minPosition = 3, .maxPosition = 4}, peaks);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_FLOAT_EQ(peaks[0].position, 3.0f);
+}
+
+TEST(TempoFromTicks, ModeOfIntervalsThenMeanNearIt) {
+    struct Case {
+        const char* what;
+        std::vector<float> ticks;
+        float bpm;
+    };
+    const std::vector<Case> cases = {
+        {"no interval", {1.0f}, 0.0f},
+        {"steady half seconds", {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}, 120.0f},
+        // One dropped beat (60 BPM) is outvoted and lies outside the 5 BPM window.
+        {"dropped beat ignored", {0.5f, 1.0f, 1.5f, 2.5f, 3.0f, 3.5f}, 120.0f},
+        // 118 and 122 share the 2-BPM bins 59 and 61 with nothing else: the lower bin wins
+        // the tie, and both lie within 5 BPM of its 118, so the mean is 120.
+        {"mean within the window", {0.0f, 60.0f / 118, 60.0f / 118 + 60.0f / 122}, 120.0f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(tempoFromTicks(c.ticks), c.bpm, 0.01) << c.what;
+}
+
+std::vector<float> grid(float period, float from, float to) {
+    std::vector<float> t;
+    for (float x = from; x < to; x += period) t.push_back(x);
+    return t;
+}
+
+TEST(TempoTapMaxAgreement, PicksTheSequenceTheOthersAgreeWith) {
+    const auto beat = grid(0.5f, 0.3f, 30);
+    // Another tempo: its errors against the beat spread over the whole histogram. (A steady
+    // offset would agree fully: the measure rewards consistent errors, not small ones.)
+    const auto offbeat = grid(0.37f, 0.55f, 30);
+    const MaxAgreement agreeing = tempoTapMaxAgreement({beat, beat, beat, beat, beat});
+    EXPECT_EQ(agreeing.ticks, beat);
+    EXPECT_NEAR(agreeing.confidence, 5.0, 1e-4);  // every error in one bin: no entropy
+
+    const MaxAgreement mixed = tempoTapMaxAgreement({offbeat, beat, beat, offbeat, beat});
+    EXPECT_EQ(mixed.ticks, beat);
+    EXPECT_LT(mixed.confidence, agreeing.confidence);
+
+    // The first 5 s do not count: sequences that differ only there agree fully.
+    auto lateStart = grid(0.5f, 5.3f, 30);
+    EXPECT_NEAR(tempoTapMaxAgreement({beat, lateStart}).confidence, 5.0, 1e-4);
+
+    EXPECT_THROW(tempoTapMaxAgreement({{1.0f, 0.5f}}), std::invalid_argument);
+    EXPECT_THROW(tempoTapMaxAgreement({{-1.0f, 0.5f}}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace korvani::dsp
