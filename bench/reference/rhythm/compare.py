@@ -4,6 +4,10 @@ Per section: the beat tracker's tempo within 0.1 BPM and its confidence within 0
 essentia.js's; every essentia.js tick with one of ours within 12 ms (pooled over sections);
 the Percival tempo within 0.5 BPM. A failure on the reference side counts as no tempo (0),
 which is what ours reports where essentia.js throws for want of an estimate.
+
+essentia.js adds randomly seeded noise to digitally silent frames, so on generated signals
+with silent stretches (names starting "silence" or "gapped") its confidence changes from
+run to run: those sections are left out of the confidence figure (and listed).
 """
 import bisect
 import json
@@ -33,19 +37,24 @@ def _matched(reference, ours, tolerance=0.012):
     return hits
 
 
+def _random_on_reference(result):
+    return result["name"].startswith(("silence", "gapped"))
+
+
 def figures(pairs):
     n = len(pairs)
     if n == 0:
         return None
     tempo = sum(abs(_value(r["beat"], "bpm") - _value(o["beat"], "bpm")) <= 0.1 for r, o in pairs)
-    conf = sum(abs(_value(r["beat"], "confidence") - _value(o["beat"], "confidence")) <= 0.15 for r, o in pairs)
+    steady = [(r, o) for r, o in pairs if not _random_on_reference(r)]
+    conf = sum(abs(_value(r["beat"], "confidence") - _value(o["beat"], "confidence")) <= 0.15 for r, o in steady)
     ticks = sum(len(r["beat"].get("ticks", [])) for r, _ in pairs)
     hits = sum(_matched(r["beat"].get("ticks", []), sorted(o["beat"].get("ticks", []))) for r, o in pairs)
     perc = sum(abs(_value(r["percival"], "bpm") - _value(o["percival"], "bpm")) <= 0.5 for r, o in pairs)
     return {
         "sections": n,
         "beat tempo within 0.1 BPM": tempo / n,
-        "confidence within 0.15": conf / n,
+        "confidence within 0.15": conf / len(steady) if steady else 1.0,
         "reference ticks matched within 12 ms": hits / ticks if ticks else 1.0,
         "Percival tempo within 0.5 BPM": perc / n,
     }
@@ -79,9 +88,11 @@ def report(reference_path, ours_path, groups, ci=False):
         rp, op = _value(r["percival"], "bpm"), _value(o["percival"], "bpm")
         rt = r["beat"].get("ticks", [])
         hits = _matched(rt, sorted(o["beat"].get("ticks", [])))
-        if abs(rb - ob) > 0.1 or abs(rc - oc) > 0.15 or abs(rp - op) > 0.5 or (rt and hits < len(rt)):
+        conf_differs = abs(rc - oc) > 0.15
+        if abs(rb - ob) > 0.1 or conf_differs or abs(rp - op) > 0.5 or (rt and hits < len(rt)):
+            note = " (confidence not compared)" if conf_differs and _random_on_reference(r) else ""
             print(f"  {r['name']} @{r['start'] / 44100:.1f}s: bpm {rb:.3f}/{ob:.3f} conf {rc:.3f}/{oc:.3f} "
-                  f"percival {rp:.2f}/{op:.2f} ticks {hits}/{len(rt)}")
+                  f"percival {rp:.2f}/{op:.2f} ticks {hits}/{len(rt)}{note}")
     if "elapsed" in reference and "elapsed" in ours and ours["elapsed"] > 0:
         print(f"time: essentia.js {reference['elapsed']:.1f} s, ours {ours['elapsed']:.1f} s "
               f"for {reference.get('seconds', 0):.0f} s of audio")
