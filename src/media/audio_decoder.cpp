@@ -4,6 +4,10 @@
 #include "media/plane_resampler.h"
 #include "media/truncation_check.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,6 +15,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -33,6 +38,22 @@ struct FrameDeleter {
 
 Error failure(const QString& what) { return Error{what}; }
 
+// A reserved plane is filled once, front to back. Large pages cut the page faults of
+// that first touch (most of the decoder's time after the codec itself) by a factor of
+// 512 where the kernel offers them on request.
+void adviseLargePages(std::vector<float>& plane) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLargePage = 2u << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(plane.data());
+    const std::uintptr_t end = begin + plane.capacity() * sizeof(float);
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = end & ~(kLargePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)plane;
+#endif
+}
+
 // Audio longer than 20 minutes at 96 kHz is refused by every caller, so a declared length
 // beyond this is not worth reserving memory for.
 constexpr std::int64_t kMaxReserveFrames = std::int64_t{1201} * 96000;
@@ -52,20 +73,22 @@ bool isMp4Family(const AVFormatContext& format) {
     return std::strstr(format.iformat->name, "mp4") != nullptr || std::strstr(format.iformat->name, "mov") != nullptr;
 }
 
-// Reads sample `index` of channel `channel` from a frame of any libavutil sample format.
+// Appends one channel of a frame of any libavutil sample format as float. Converted in
+// small blocks and inserted, so the growing plane is written once and never zero-filled.
 template <typename T>
 void appendTyped(const AVFrame& frame, int channel, bool planar, int channels, float scale, float offset,
                  std::vector<float>& out) {
+    constexpr int kBlock = 1024;
+    float block[kBlock];
     const int frames = frame.nb_samples;
-    const std::size_t base = out.size();
-    out.resize(base + static_cast<std::size_t>(frames));
-    float* target = out.data() + base;
-    if (planar) {
-        const T* source = reinterpret_cast<const T*>(frame.extended_data[channel]);
-        for (int i = 0; i < frames; ++i) target[i] = (static_cast<float>(source[i]) - offset) * scale;
-    } else {
-        const T* source = reinterpret_cast<const T*>(frame.extended_data[0]) + channel;
-        for (int i = 0; i < frames; ++i) target[i] = (static_cast<float>(source[i * channels]) - offset) * scale;
+    const T* source = planar ? reinterpret_cast<const T*>(frame.extended_data[channel])
+                             : reinterpret_cast<const T*>(frame.extended_data[0]) + channel;
+    const int stride = planar ? 1 : channels;
+    for (int done = 0; done < frames; done += kBlock) {
+        const int count = std::min(kBlock, frames - done);
+        const T* from = source + static_cast<std::ptrdiff_t>(done) * stride;
+        for (int i = 0; i < count; ++i) block[i] = (static_cast<float>(from[i * stride]) - offset) * scale;
+        out.insert(out.end(), block, block + count);
     }
 }
 
@@ -129,7 +152,10 @@ private:
         if (out_.empty()) {
             sourceRate_ = frame.sample_rate;
             out_.resize(static_cast<std::size_t>(channels));
-            for (auto& plane : out_) plane.reserve(static_cast<std::size_t>(reserveFrames_));
+            for (auto& plane : out_) {
+                plane.reserve(static_cast<std::size_t>(reserveFrames_));
+                adviseLargePages(plane);
+            }
             if (sourceRate_ != request_.sampleRate) {
                 auto resampler = PlaneResampler::create(channels, sourceRate_, request_.sampleRate);
                 if (!resampler) return resampler.error();
@@ -185,6 +211,8 @@ Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes, const QStr
     int rc = avcodec_parameters_to_context(context.get(), stream->codecpar);
     if (rc >= 0) {
         context->pkt_timebase = stream->time_base;
+        // Planar output where the decoder offers a choice (FLAC), so channels are read contiguously.
+        context->request_sample_fmt = AV_SAMPLE_FMT_FLTP;
         rc = avcodec_open2(context.get(), codec, nullptr);
     }
     if (rc < 0) return failure(QStringLiteral("cannot open decoder: %1").arg(averrorText(rc)));

@@ -25,6 +25,9 @@ struct LengthCase {
     std::int64_t frames;  // exact, priming and padding removed
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.label; }
+
 const LengthCase kLengths[] = {
     {"wav_8k_mono", [] { return tone("dec-8k.wav", 1.5, 8000, 1); }, 8000, 1, 12000},
     {"wav_96k_stereo", [] { return tone("dec-96k.wav", 1.0, 96000, 2); }, 96000, 2, 96000},

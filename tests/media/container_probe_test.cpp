@@ -19,6 +19,9 @@ struct ProbeCase {
     std::optional<double> duration;  // absent: the probe must not claim one
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.label; }
+
 const ProbeCase kCases[] = {
     {"wav_mono_8k", [] { return tone("probe-8k.wav", 1.5, 8000, 1); }, 8000, 1, "pcm_s16le", "wav", 1.5},
     {"wav_stereo_96k", [] { return tone("probe-96k.wav", 1.0, 96000, 2); }, 96000, 2, "pcm_s16le", "wav", 1.0},

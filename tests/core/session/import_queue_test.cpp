@@ -33,6 +33,9 @@ struct ImportCase {
     const char* meta;  // heading meta line
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.label; }
+
 const ImportCase kImports[] = {
     {"mp3_mpeg1_id3", [] { return tone("q-id3.mp3", 3.0, 44100, 2, {"-c:a", "libmp3lame"}); }, 44100, 2,
      "0:03 · 44.1 kHz · Stereo · MP3"},
@@ -95,6 +98,8 @@ struct RefusalCase {
     QString (*make)();
     QString (*message)();
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
 
 const RefusalCase kRefusals[] = {
     {"three_channels", [] { return tone("r-3ch.wav", 1.0, 44100, 3); }, texts::tooManyChannels},

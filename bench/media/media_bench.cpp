@@ -1,0 +1,155 @@
+// Decoding speed against the ffmpeg command-line tool on the same file in the same run, and
+// the peak memory of importing a 20-minute file. Run with --benchmark_min_time=… as needed;
+// the figures that matter are the ratio counters.
+
+#include "core/session/import_steps.h"
+#include "media/audio_decoder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace korvani;
+
+QString benchDir() {
+    const QString dir = QStringLiteral(KORVANI_BENCH_TMP);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool run(const QStringList& args, bool discardOutput = false) {
+    QProcess process;
+    if (discardOutput) process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("ffmpeg"), args);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Pink noise under a few tones: compresses about as badly as music does.
+QString fixture(const QString& name, int seconds, int rate, const QStringList& codec) {
+    const QString path = benchDir() + QLatin1Char('/') + name;
+    if (QFile::exists(path)) return path;
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+                     QStringLiteral("anoisesrc=color=pink:amplitude=0.3:sample_rate=%1:duration=%2").arg(rate).arg(seconds),
+                     "-f", "lavfi", "-i", QStringLiteral("sine=frequency=220:sample_rate=%1:duration=%2").arg(rate).arg(seconds),
+                     "-filter_complex", "[0][1]amix=inputs=2,aformat=channel_layouts=stereo", "-ar", QString::number(rate)};
+    args += codec;
+    args += path;
+    return run(args) ? path : QString();
+}
+
+void decodeAgainstFfmpeg(benchmark::State& state, const QString& path, int rate) {
+    if (path.isEmpty()) {
+        state.SkipWithError("fixture could not be made");
+        return;
+    }
+    const SourceFile file = SourceFile::fromPath(path);
+    double ours = 0;
+    double theirs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // What the import does: read the whole file, then decode it from memory.
+        QFile source(path);
+        source.open(QIODevice::ReadOnly);
+        const QByteArray bytes = source.readAll();
+        auto audio = decodeAudio(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())),
+                                 file.name, DecodeRequest{rate, -1, nullptr});
+        benchmark::DoNotOptimize(audio);
+        const double oursSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        if (!audio) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        timer.restart();
+        run({"-v", "error", "-i", path, "-f", "f32le", "-"}, true);
+        const double theirsSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(oursSeconds);
+        ours += oursSeconds;
+        theirs += theirsSeconds;
+    }
+    state.counters["ffmpeg_cli_s"] = theirs / static_cast<double>(state.iterations());
+    state.counters["ratio_vs_ffmpeg_cli"] = ours / theirs;
+}
+
+void BM_DecodeMp3FourMinutes(benchmark::State& state) {
+    decodeAgainstFfmpeg(state, fixture("bench-4min.mp3", 240, 44100, {"-c:a", "libmp3lame", "-b:a", "192k"}), 44100);
+}
+void BM_DecodeFlacFourMinutes(benchmark::State& state) {
+    decodeAgainstFfmpeg(state, fixture("bench-4min.flac", 240, 44100, {"-c:a", "flac"}), 44100);
+}
+BENCHMARK(BM_DecodeMp3FourMinutes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodeFlacFourMinutes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+    }
+    return -1;
+}
+
+// Imports a 20-minute 48 kHz stereo FLAC in a fresh child process and compares the rise of
+// its peak resident memory with the decoded audio plus the file's bytes held while decoding.
+void BM_ImportPeakMemoryTwentyMinutes(benchmark::State& state) {
+    const QString path = fixture("bench-20min-48k.flac", 1200, 48000, {"-c:a", "flac"});
+    if (path.isEmpty()) {
+        state.SkipWithError("fixture could not be made");
+        return;
+    }
+    const double fileBytes = static_cast<double>(QFileInfo(path).size());
+    const double decodedBytes = 1200.0 * 48000 * 2 * 4;
+    double peakRise = 0;
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            state.SkipWithError("pipe failed");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            // Start the high-water mark afresh at the current resident size.
+            { std::ofstream("/proc/self/clear_refs") << "5"; }
+            const long before = statusKb("VmRSS:");
+            auto imported = importFile(SourceFile::fromPath(path));
+            const long peak = statusKb("VmHWM:");
+            const double rise = imported ? static_cast<double>(peak - before) * 1024.0 : -1.0;
+            [[maybe_unused]] auto written = write(pipeFds[1], &rise, sizeof rise);
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        double rise = -1;
+        [[maybe_unused]] auto got = read(pipeFds[0], &rise, sizeof rise);
+        close(pipeFds[0]);
+        waitpid(child, nullptr, 0);
+        if (rise < 0) {
+            state.SkipWithError("import failed");
+            return;
+        }
+        peakRise = rise;
+    }
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["decoded_MB"] = decodedBytes / 1e6;
+    state.counters["peak_rise_MB"] = peakRise / 1e6;
+    // Target: at most decoded + file + 10 % of that.
+    state.counters["peak_over_decoded_plus_file"] = peakRise / (decodedBytes + fileBytes);
+}
+BENCHMARK(BM_ImportPeakMemoryTwentyMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
