@@ -1,0 +1,46 @@
+// Prints the cross-check detector's key for every raw float32 file of a manifest read from
+// standard input, one line "<path> <sample rate> <channels>" per file (samples interleaved
+// by frame). The audio is fed in five-second chunks, as the cross-check job receives it.
+// Output: "<path>\t<key>" per line.
+#include "dsp/keycheck/progressive_key_detector.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using korvani::dsp::keycheck::keyName;
+using korvani::dsp::keycheck::ProgressiveKeyDetector;
+
+int main() {
+    std::string line;
+    int failures = 0;
+    while (std::getline(std::cin, line)) {
+        std::istringstream fields(line);
+        std::string path;
+        double rate = 0;
+        int channels = 0;
+        if (!(fields >> path >> rate >> channels)) continue;
+        std::ifstream file(path, std::ios::binary | std::ios::ate);
+        auto detector = ProgressiveKeyDetector::create(rate, channels);
+        if (!file || !detector) {
+            std::cerr << path << ": cannot read or unsupported format\n";
+            ++failures;
+            continue;
+        }
+        const auto bytes = static_cast<std::size_t>(file.tellg());
+        std::vector<float> samples(bytes / sizeof(float));
+        file.seekg(0);
+        file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        const std::size_t chunk = static_cast<std::size_t>(std::floor(rate * 5 + 0.5)) * static_cast<std::size_t>(channels);
+        for (std::size_t offset = 0; offset < samples.size(); offset += chunk) {
+            const std::size_t count = std::min(chunk, samples.size() - offset);
+            detector->feed(std::span(samples).subspan(offset, count));
+        }
+        std::cout << path << '\t' << keyName(detector->finish()) << std::endl;
+    }
+    return failures == 0 ? 0 : 1;
+}

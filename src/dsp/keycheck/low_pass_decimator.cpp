@@ -1,0 +1,77 @@
+#include "dsp/keycheck/low_pass_decimator.h"
+
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+namespace korvani::dsp::keycheck {
+namespace {
+
+// Eight independent partial sums let the compiler vectorise the dot product without
+// reordering a single floating-point chain.
+float dot(const float* a, const float* b, int n) {
+    float lanes[8] = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (int l = 0; l < 8; ++l) lanes[l] += a[i + l] * b[i + l];
+    }
+    float sum = 0;
+    for (; i < n; ++i) sum += a[i] * b[i];
+    for (float lane : lanes) sum += lane;
+    return sum;
+}
+
+}  // namespace
+
+LowPassDecimator::LowPassDecimator(double sampleRate, double cutoffHz, int order, int factor)
+    : factor_(factor), delay_(order / 2) {
+    assert(order > 0 && order % 2 == 0 && factor >= 1 && sampleRate > 0);
+    const double fc = cutoffHz / sampleRate;  // cycles per sample
+    std::vector<double> taps(static_cast<std::size_t>(order) + 1);
+    double sum = 0;
+    for (int n = 0; n <= order; ++n) {
+        const double t = n - delay_;
+        const double ideal = t == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * t) / (std::numbers::pi * t);
+        const double window = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * n / order);
+        taps[static_cast<std::size_t>(n)] = ideal * window;
+        sum += taps[static_cast<std::size_t>(n)];
+    }
+    taps_.reserve(taps.size());
+    for (double tap : taps) taps_.push_back(static_cast<float>(tap / sum));
+    // Nothing before the first sample: the first outputs see zeros on their left.
+    history_.assign(static_cast<std::size_t>(delay_), 0.0f);
+    historyStart_ = -delay_;
+}
+
+void LowPassDecimator::push(std::span<const float> input, std::vector<float>& out) {
+    history_.insert(history_.end(), input.begin(), input.end());
+    inputFrames_ += static_cast<std::int64_t>(input.size());
+    drain(inputFrames_, out);
+}
+
+void LowPassDecimator::finish(std::vector<float>& out) {
+    // Zeros after the end complete the window of every output up to the last input frame.
+    if (inputFrames_ <= nextOutputAt_) return;
+    const std::int64_t lastOutput = nextOutputAt_ + ((inputFrames_ - 1 - nextOutputAt_) / factor_) * factor_;
+    const std::int64_t needed = lastOutput + delay_ + 1 - (historyStart_ + static_cast<std::int64_t>(history_.size()));
+    if (needed > 0) history_.insert(history_.end(), static_cast<std::size_t>(needed), 0.0f);
+    drain(lastOutput + delay_ + 1, out);
+}
+
+void LowPassDecimator::drain(std::int64_t availableEnd, std::vector<float>& out) {
+    const int length = static_cast<int>(taps_.size());
+    while (nextOutputAt_ + delay_ < availableEnd) {
+        const std::int64_t first = nextOutputAt_ - delay_ - historyStart_;
+        out.push_back(dot(taps_.data(), history_.data() + first, length));
+        nextOutputAt_ += factor_;
+    }
+    // Keep only what the next output still needs.
+    const std::int64_t keepFrom = nextOutputAt_ - delay_ - historyStart_;
+    if (keepFrom > 0) {
+        const auto drop = static_cast<std::size_t>(std::min<std::int64_t>(keepFrom, static_cast<std::int64_t>(history_.size())));
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+        historyStart_ += static_cast<std::int64_t>(drop);
+    }
+}
+
+}  // namespace korvani::dsp::keycheck

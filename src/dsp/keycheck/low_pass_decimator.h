@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace korvani::dsp::keycheck {
+
+// Linear-phase FIR low-pass followed by keeping every `factor`-th sample, on a stream.
+// Only the kept outputs are computed, so the cost per input sample is taps ÷ factor.
+// The output is aligned with the input (the filter's delay is compensated): output k is
+// the filtered signal at input frame k × factor, with zeros assumed before the first and
+// after the last input sample.
+class LowPassDecimator {
+public:
+    // A Hamming-windowed ideal low-pass of `order` + 1 taps (order even) with its corner at
+    // `cutoffHz`, scaled to unit gain at 0 Hz.
+    LowPassDecimator(double sampleRate, double cutoffHz, int order, int factor);
+
+    // Filters `input` and appends every output whose inputs are all known to `out`.
+    void push(std::span<const float> input, std::vector<float>& out);
+
+    // Appends the outputs still held back for the samples after the end; push() must not
+    // be called afterwards.
+    void finish(std::vector<float>& out);
+
+    const std::vector<float>& taps() const { return taps_; }
+    int factor() const { return factor_; }
+
+private:
+    void drain(std::int64_t availableEnd, std::vector<float>& out);
+
+    std::vector<float> taps_;
+    int factor_;
+    int delay_;
+    std::vector<float> history_;     // input from frame historyStart_ on
+    std::int64_t historyStart_ = 0;
+    std::int64_t inputFrames_ = 0;   // input frames pushed so far
+    std::int64_t nextOutputAt_ = 0;  // input frame of the next output
+};
+
+}  // namespace korvani::dsp::keycheck

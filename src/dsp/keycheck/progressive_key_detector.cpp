@@ -1,0 +1,103 @@
+#include "dsp/keycheck/progressive_key_detector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvani::dsp::keycheck {
+namespace {
+
+// The low-pass corner sits just above the highest band; the decimated rate keeps a 10 %
+// guard above it so the filter's slope has room before the new Nyquist frequency.
+constexpr double kCornerAboveTopBand = 1.012;
+constexpr double kNyquistAboveTopBand = 1.10;
+
+int decimationFactorFor(double sampleRate) {
+    return static_cast<int>(std::floor(sampleRate / 2 / (bandFrequency(kBands - 1) * kNyquistAboveTopBand)));
+}
+
+}  // namespace
+
+std::unique_ptr<ProgressiveKeyDetector> ProgressiveKeyDetector::create(double sampleRate, int channelCount) {
+    if (channelCount < 1 || !std::isfinite(sampleRate)) return nullptr;
+    const int factor = decimationFactorFor(sampleRate);
+    if (factor < 1) return nullptr;
+    auto detector = std::make_unique<ProgressiveKeyDetector>(Checked{}, sampleRate, channelCount, factor);
+    if (!detector->spectrum_.valid()) return nullptr;
+    return detector;
+}
+
+ProgressiveKeyDetector::ProgressiveKeyDetector(Checked, double sampleRate, int channelCount, int factor)
+    : channels_(channelCount),
+      analysisRate_(sampleRate / factor),
+      lowPass_(sampleRate, bandFrequency(kBands - 1) * kCornerAboveTopBand, kLowPassOrder, factor),
+      spectrum_(sampleRate / factor, kFrameSize) {
+    paddedFrame_.resize(kFrameSize);
+}
+
+void ProgressiveKeyDetector::feed(std::span<const float> interleaved) {
+    if (finished_ || interleaved.empty()) return;
+    const auto channels = static_cast<std::size_t>(channels_);
+    mono_.clear();
+    auto foldFrame = [&](const float* frame) {
+        double sum = 0;
+        for (std::size_t c = 0; c < channels; ++c) {
+            if (std::isfinite(frame[c])) sum += frame[c];
+        }
+        mono_.push_back(static_cast<float>(sum / static_cast<double>(channels)));
+    };
+
+    std::size_t used = 0;
+    if (!partialFrame_.empty()) {
+        used = std::min(channels - partialFrame_.size(), interleaved.size());
+        partialFrame_.insert(partialFrame_.end(), interleaved.begin(), interleaved.begin() + static_cast<std::ptrdiff_t>(used));
+        if (partialFrame_.size() < channels) return;
+        foldFrame(partialFrame_.data());
+        partialFrame_.clear();
+    }
+    const std::size_t whole = (interleaved.size() - used) / channels;
+    mono_.reserve(mono_.size() + whole);
+    if (channels == 1) {
+        for (std::size_t i = used; i < interleaved.size(); ++i)
+            mono_.push_back(std::isfinite(interleaved[i]) ? interleaved[i] : 0.0f);
+    } else {
+        for (std::size_t f = 0; f < whole; ++f) foldFrame(interleaved.data() + used + f * channels);
+    }
+    used += whole * channels;
+    partialFrame_.assign(interleaved.begin() + static_cast<std::ptrdiff_t>(used), interleaved.end());
+
+    lowPass_.push(mono_, decimated_);
+    analyseWholeFrames();
+}
+
+void ProgressiveKeyDetector::analyseWholeFrames() {
+    std::size_t start = 0;
+    while (decimated_.size() - start >= static_cast<std::size_t>(kFrameSize)) {
+        spectrum_.accumulate(std::span(decimated_).subspan(start, kFrameSize), bands_);
+        ++analysedFrames_;
+        start += kHopSize;
+    }
+    decimated_.erase(decimated_.begin(), decimated_.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+int ProgressiveKeyDetector::finish() {
+    if (finished_) return currentKey();
+    finished_ = true;
+    // An incomplete last frame is dropped, as it has no value for every channel.
+    partialFrame_.clear();
+    lowPass_.finish(decimated_);
+    analyseWholeFrames();
+    // Every frame that starts before the end counts, padded with zeros.
+    std::size_t start = 0;
+    while (start < decimated_.size()) {
+        const std::size_t count = decimated_.size() - start;
+        std::fill(std::copy_n(decimated_.begin() + static_cast<std::ptrdiff_t>(start), count, paddedFrame_.begin()),
+                  paddedFrame_.end(), 0.0f);
+        spectrum_.accumulate(paddedFrame_, bands_);
+        ++analysedFrames_;
+        start += kHopSize;
+    }
+    decimated_.clear();
+    return currentKey();
+}
+
+}  // namespace korvani::dsp::keycheck
