@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "session_harness.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -84,18 +85,38 @@ TEST(SessionQueue, ReanalysisIsServedBeforeLaterQueuedTracks) {
     EXPECT_EQ(f.stage->started.last(), f.at(2).id);
 }
 
-TEST(SessionQueue, LateOrRepeatedAnswersAreIgnored) {
+TEST(SessionQueue, StageProgressAndLateOrRepeatedAnswers) {
     SessionFixture f;
     f.add({good(1), good(2)});
     ASSERT_TRUE(f.settle());
     auto stale = f.stage->pending.front().callbacks;
+    stale.progress(40, "Tempo wird analysiert");
+    EXPECT_EQ(f.at(0).progress, 40);
+    EXPECT_EQ(f.at(0).message, "Tempo wird analysiert");
     f.stage->answer(success(100, "C Major"));
     stale.finished(success(50, "E Minor"));
     EXPECT_EQ(f.at(0).bpm, 100);
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(f.at(1).status, TrackStatus::Analyzing);
     stale.finished(failure("x"));
+    stale.progress(90, "x");
     EXPECT_EQ(f.at(1).status, TrackStatus::Analyzing);
+    EXPECT_EQ(f.at(1).message, texts::preparingAnalysis());
+    EXPECT_EQ(f.at(0).message, texts::ready());
+}
+
+// Closing the window mid-import discards the session at once: the decode is cancelled and
+// its result never lands on a destroyed session.
+TEST(SessionQueue, DiscardingTheSessionMidDecodeCancelsIt) {
+    const QString path = tone("s-10min.flac", 600.0, 44100, 2);
+    SessionFixture f;
+    f.add({path});
+    ASSERT_EQ(f.at(0).status, TrackStatus::Decoding);
+    QElapsedTimer clock;
+    clock.start();
+    f.session.reset();
+    EXPECT_LT(clock.elapsed(), 5000);
+    testing::waitUntil([] { return false; }, 50);  // deliver whatever was posted
 }
 
 TEST(SessionSelection, QueuedSelectionGivesWayToTheNextDecodedTrack) {
