@@ -1,5 +1,6 @@
 #include "dsp/rhythm/onset_detection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvani::dsp {

@@ -2,6 +2,7 @@
 
 #include "dsp/rhythm/mel_bands.h"
 
+#include <cmath>
 #include <complex>
 #include <optional>
 #include <span>
@@ -51,7 +52,7 @@ private:
 // e^{i·arg(x)} as the reference computes it through atan2 (a zero bin has phase 0).
 inline std::complex<float> unitPhasor(std::complex<float> x) {
     const float m = std::sqrt(x.real() * x.real() + x.imag() * x.imag());
-    if (m == 0) return {x.real() < 0 || std::signbit(x.real()) ? -1.0f : 1.0f, 0.0f};
+    if (m == 0) return {std::signbit(x.real()) ? -1.0f : 1.0f, 0.0f};
     return {x.real() / m, x.imag() / m};
 }
 

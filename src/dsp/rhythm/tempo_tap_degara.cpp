@@ -232,7 +232,6 @@ std::vector<float> TempoTapDegara::decodeBeats(std::vector<float>& detections, c
         }
         // Hazard of a beat after j states, given none before: pdf(j) / Π(1 − hazard(k)),
         // the product taken as a running sum of logs in the reference's order.
-        Transitions tr{std::vector<float>(static_cast<size_t>(states)), std::vector<float>(static_cast<size_t>(states))};
         std::vector<float> toBeat(static_cast<size_t>(states)), onward(static_cast<size_t>(states), 0.0f);
         toBeat[0] = ibiPdf[0];
         if (states > 1) onward[0] = 1 - toBeat[0];
@@ -245,11 +244,9 @@ std::vector<float> TempoTapDegara::decodeBeats(std::vector<float>& detections, c
             toBeat[static_cast<size_t>(i)] = p;
             if (i + 1 < states) onward[static_cast<size_t>(i)] = 1 - p;
         }
-        for (int i = 0; i < states; ++i) {
-            tr.toBeat[static_cast<size_t>(i)] = std::log(toBeat[static_cast<size_t>(i)]) * kAlpha;
-            tr.onward[static_cast<size_t>(i)] = std::log(onward[static_cast<size_t>(i)]) * kAlpha;
-        }
-        byPeriod.emplace(period, std::move(tr));
+        for (float& p : toBeat) p = std::log(p) * kAlpha;
+        for (float& p : onward) p = std::log(p) * kAlpha;
+        byPeriod.emplace(period, Transitions{std::move(toBeat), std::move(onward)});
     }
 
     // Observation log-likelihoods: the detection value as the probability of a beat.
