@@ -255,6 +255,8 @@ Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes, const QStr
         const std::int64_t slack = *declared / 100 + 4 * 1152;
         if (frames + slack < *declared) return failure(QStringLiteral("file ends before its declared length"));
     }
+    // A header may declare a length that rounds to nothing.
+    if (frames <= 0) return failure(QStringLiteral("no audio decoded"));
     for (auto& plane : planes) {
         plane.resize(static_cast<std::size_t>(frames));
         // Give back a reservation that turned out far too large (a header that overstates).
