@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 #include <semaphore>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -117,10 +118,15 @@ Result<TempoStageOutcome> analyzeTempo(std::span<const float> signal, const Temp
         for (size_t i = 0; i < count; ++i) {
             free.acquire();
             if (onProgress) onProgress(sectionProgress(i, count), sectionLabel(i, count));
-            workers.emplace_back([&, i] {
+            auto work = [&, i] {
                 outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators);
                 free.release();
-            });
+            };
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                work();  // no thread to be had: this section runs here, the result is the same
+            }
         }
     }
 
