@@ -1,0 +1,35 @@
+#include "core/tonal/analysis_record.h"
+#include "dsp/rhythm/analyze_tempo.h"
+#include "dsp/tonal/analyze_tonality.h"
+#include "jobs/analysis/analysis_job.h"
+
+#include <exception>
+#include <new>
+
+namespace korvani {
+
+AnalysisJobBody standardAnalysisBody(int threads) {
+    return [threads](std::vector<float> audio, const std::function<void(AnalysisJobMessage)>& send) {
+        auto progress = [&send](double value, const QString& label) {
+            send(AnalysisJobMessage{AnalysisJobMessage::Type::Progress, value, label, nullptr, {}});
+        };
+        auto fail = [&send](const QString& message) {
+            send(AnalysisJobMessage{AnalysisJobMessage::Type::Error, 0, {}, nullptr, message});
+        };
+        try {
+            // The tonal stage runs after the tempo stage, so progress rises 5 -> 30, then 35 -> 95.
+            const Result<TempoStageOutcome> tempo = dsp::analyzeTempo(audio, progress, {.threads = threads});
+            if (!tempo) return fail(tempo.message());
+            const Result<TonalStageFields> tonal = dsp::analyzeTonality(audio, progress, {.threads = threads});
+            if (!tonal) return fail(tonal.message());
+            auto record = std::make_shared<AnalysisResult>(composeAnalysisResult(*tempo, *tonal));
+            send(AnalysisJobMessage{AnalysisJobMessage::Type::Result, 100, {}, std::move(record), {}});
+        } catch (const std::bad_alloc&) {
+            fail(QStringLiteral("Out of memory"));
+        } catch (const std::exception& error) {
+            fail(QString::fromLocal8Bit(error.what()));
+        }
+    };
+}
+
+}  // namespace korvani

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/base/result.h"
+#include "core/tonal/analysis_result.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korvani {
+
+inline constexpr std::chrono::milliseconds kAnalysisTimeLimit{240000};
+
+// One message from the analysis job: "progress" (value 0..100, label), "result" (the record
+// without the merge's fields) or "error" (message). Result and error are the last message.
+struct AnalysisJobMessage {
+    enum class Type { Progress, Result, Error };
+    Type type = Type::Progress;
+    double value = 0;
+    QString label;
+    std::shared_ptr<AnalysisResult> result;
+    QString message;
+};
+
+// The job's work on its own thread: reads the mono 44100 Hz signal it owns and sends its
+// messages through `send`, ending with one result or error.
+using AnalysisJobBody = std::function<void(std::vector<float> audio, const std::function<void(AnalysisJobMessage)>& send)>;
+
+// Tempo stage, then key and tuning stage, composed into the record; anything that escapes
+// them becomes the error message. `threads` spreads each stage's sections.
+AnalysisJobBody standardAnalysisBody(int threads = 1);
+
+// Starts `work` on a new thread of its own. Fails with the platform's text (which may be
+// empty) when no thread can be had.
+using JobLauncher = std::function<Status(std::function<void()> work)>;
+JobLauncher threadLauncher();
+
+struct AnalysisOptions {
+    std::chrono::milliseconds timeLimit = kAnalysisTimeLimit;
+    AnalysisJobBody body = {};     // standardAnalysisBody() when empty
+    JobLauncher launch = {};       // threadLauncher() when empty
+};
+
+// One analysis job driven from the thread that creates it (which runs an event loop): the
+// request moves the signal into a new job, progress is passed on, and the run finishes
+// exactly once with the record or a failure text: the job's error, "Analyse konnte nicht
+// gestartet werden." when it cannot start, or the time-limit text. A job that is dropped
+// (time limit, or the run destroyed) may still be computing; whatever it sends later is
+// ignored. Callbacks may not destroy the run directly (use deleteLater).
+class AnalysisRun : public QObject {
+    Q_OBJECT
+public:
+    using ProgressCallback = std::function<void(double value, const QString& label)>;
+    using FinishedCallback = std::function<void(Result<AnalysisResult> result)>;
+
+    AnalysisRun(ProgressCallback onProgress, FinishedCallback onFinished, AnalysisOptions options = {});
+    ~AnalysisRun() override;
+
+    void start(std::vector<float> audio);
+    bool finished() const { return finished_; }
+
+private:
+    struct Link;
+    void receive(const AnalysisJobMessage& message);
+    void finish(Result<AnalysisResult> result);
+
+    ProgressCallback onProgress_;
+    FinishedCallback onFinished_;
+    AnalysisOptions options_;
+    std::shared_ptr<Link> link_;
+    QTimer timer_;
+    bool finished_ = false;
+};
+
+// Starts a run; `onFinished` is never called before this returns.
+std::unique_ptr<AnalysisRun> analyze(std::vector<float> audio, AnalysisRun::ProgressCallback onProgress,
+                                     AnalysisRun::FinishedCallback onFinished, AnalysisOptions options = {});
+
+}  // namespace korvani

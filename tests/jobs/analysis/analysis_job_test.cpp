@@ -1,0 +1,152 @@
+#include "jobs/analysis/analysis_job.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+namespace korvani {
+namespace {
+
+QCoreApplication& app() {
+    static int argc = 1;
+    static char name[] = "jobs_analysis_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+// Runs the event loop until `done` holds or `limitMs` passes.
+void spinUntil(const std::function<bool()>& done, int limitMs = 60000) {
+    app();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct Outcome {
+    std::vector<std::pair<double, QString>> progress;
+    std::optional<Result<AnalysisResult>> result;
+};
+
+std::unique_ptr<AnalysisRun> startRun(Outcome& outcome, AnalysisOptions options, std::vector<float> audio = {}) {
+    app();
+    return analyze(
+        std::move(audio), [&](double value, const QString& label) { outcome.progress.emplace_back(value, label); },
+        [&](Result<AnalysisResult> result) { outcome.result = std::move(result); }, std::move(options));
+}
+
+AnalysisJobMessage progressMessage(double value) {
+    return {AnalysisJobMessage::Type::Progress, value, QStringLiteral("Abschnitt"), nullptr, {}};
+}
+
+TEST(AnalysisJob, PassesProgressOnAndEndsWithTheRecordOrTheJobsError) {
+    Outcome good;
+    auto run = startRun(good, {.body = [](std::vector<float> audio, const auto& send) {
+                                   send(progressMessage(5));
+                                   auto record = std::make_shared<AnalysisResult>();
+                                   record->bpm = static_cast<double>(audio.size());
+                                   send({AnalysisJobMessage::Type::Result, 0, {}, record, {}});
+                                   send(progressMessage(99));  // after the answer: ignored
+                               }},
+                       std::vector<float>(7, 0.0f));
+    EXPECT_FALSE(good.result.has_value()) << "no answer before start returns";
+    spinUntil([&] { return good.result.has_value(); });
+    ASSERT_TRUE(good.result && good.result->ok());
+    EXPECT_EQ(good.result->value().bpm, 7);  // the signal moved into the job whole
+    spinUntil([] { return false; }, 50);
+    ASSERT_EQ(good.progress.size(), 1u);
+    EXPECT_EQ(good.progress[0].first, 5);
+
+    Outcome bad;
+    auto failing = startRun(bad, {.body = [](std::vector<float>, const auto& send) {
+                                      send({AnalysisJobMessage::Type::Error, 0, {}, nullptr, QStringLiteral("Invalid tempo section parameters")});
+                                  }});
+    spinUntil([&] { return bad.result.has_value(); });
+    ASSERT_TRUE(bad.result && !bad.result->ok());
+    EXPECT_EQ(bad.result->message(), QStringLiteral("Invalid tempo section parameters"));
+}
+
+TEST(AnalysisJob, AJobThatCannotStartFailsWithThePlatformTextOrOurOwn) {
+    for (const QString& platform : {QString(), QStringLiteral("Resource temporarily unavailable")}) {
+        Outcome outcome;
+        auto run = startRun(outcome, {.body = [](std::vector<float>, const auto&) {},
+                                      .launch = [platform](std::function<void()>) { return Status(Error{platform}); }});
+        EXPECT_FALSE(outcome.result.has_value());
+        spinUntil([&] { return outcome.result.has_value(); });
+        ASSERT_TRUE(outcome.result && !outcome.result->ok());
+        EXPECT_EQ(outcome.result->message(),
+                  platform.isEmpty() ? QString::fromUtf8("Analyse konnte nicht gestartet werden.") : platform);
+    }
+}
+
+TEST(AnalysisJob, ASilentJobRunsIntoTheTimeLimitAndLaterAnswersAreIgnored) {
+    std::atomic<bool> release = false;
+    std::atomic<bool> bodyDone = false;
+    Outcome outcome;
+    auto run = startRun(outcome, {.timeLimit = std::chrono::milliseconds(100),
+                                  .body = [&](std::vector<float>, const auto& send) {
+                                      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                      send({AnalysisJobMessage::Type::Result, 0, {}, std::make_shared<AnalysisResult>(), {}});
+                                      bodyDone = true;
+                                  }});
+    spinUntil([&] { return outcome.result.has_value(); });
+    ASSERT_TRUE(outcome.result && !outcome.result->ok());
+    EXPECT_EQ(outcome.result->message(),
+              QString::fromUtf8("Analyse dauert zu lange. BPM und Tonart bitte manuell eingeben."));
+    release = true;
+    spinUntil([&] { return bodyDone.load(); });
+    spinUntil([] { return false; }, 50);
+    EXPECT_FALSE(outcome.result->ok()) << "the late result did not replace the failure";
+
+    // A run destroyed while its job still computes: the job's late messages go nowhere.
+    std::atomic<bool> release2 = false, done2 = false;
+    Outcome dropped;
+    auto doomed = startRun(dropped, {.body = [&](std::vector<float>, const auto& send) {
+                                         while (!release2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                         send(progressMessage(10));
+                                         done2 = true;
+                                     }});
+    doomed.reset();
+    release2 = true;
+    spinUntil([&] { return done2.load(); });
+    spinUntil([] { return false; }, 50);
+    EXPECT_TRUE(dropped.progress.empty());
+}
+
+// The real stages end to end on a short signal: a 120 BPM click track over an A minor chord.
+TEST(AnalysisJob, StandardBodyFindsTempoAndKeyWithProgressInOrder) {
+    const int rate = 44100;
+    std::vector<float> audio(static_cast<size_t>(rate * 12));
+    for (size_t n = 0; n < audio.size(); ++n) {
+        const double t = static_cast<double>(n) / rate;
+        double v = 0;
+        for (double f : {220.0, 261.63, 329.63}) v += 0.1 * std::sin(2 * std::numbers::pi * f * t);
+        const double sinceBeat = std::fmod(t, 0.5);
+        if (sinceBeat < 0.01) v += 0.6 * std::exp(-sinceBeat * 400) * std::sin(2 * std::numbers::pi * 1500 * t);
+        audio[n] = static_cast<float>(v);
+    }
+    Outcome outcome;
+    auto run = startRun(outcome, {}, std::move(audio));
+    spinUntil([&] { return outcome.result.has_value(); }, 240000);
+    ASSERT_TRUE(outcome.result && outcome.result->ok()) << (outcome.result ? outcome.result->message().toStdString() : "");
+    const AnalysisResult& result = outcome.result->value();
+    EXPECT_NEAR(result.bpm, 120, 0.5);
+    EXPECT_EQ(result.key, QStringLiteral("A Minor"));
+    ASSERT_FALSE(outcome.progress.empty());
+    EXPECT_EQ(outcome.progress.front().first, 5);
+    EXPECT_EQ(outcome.progress.front().second, QStringLiteral("Abschnitt 1/1 analysieren"));
+    for (size_t i = 1; i < outcome.progress.size(); ++i)
+        EXPECT_GT(outcome.progress[i].first, outcome.progress[i - 1].first);
+    EXPECT_EQ(outcome.progress.back().first, 35);  // one tonal section of 12 s
+}
+
+}  // namespace
+}  // namespace korvani
