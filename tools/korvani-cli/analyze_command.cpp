@@ -1,8 +1,11 @@
 #include "analyze_command.h"
 
 #include "core/session/session.h"
+#include "core/session/track_analysis_stage.h"
+#include "core/tonal/analysis_result_json.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,56 +14,73 @@ namespace korvani::cli {
 
 namespace {
 
-// Analysis is not part of this tool yet: the stage only notes that decoding and Sample 0
-// are done and never answers. The tool reports the track as it stands at that point.
-class HandOffStage : public AnalysisStage {
-public:
-    void start(const AnalysisRequest&, Callbacks) override { reached = true; }
-    bool reached = false;
-};
+double secondsSince(const QElapsedTimer& clock, qint64 fromMs) { return static_cast<double>(clock.elapsed() - fromMs) / 1000.0; }
 
-QJsonObject analyzeFile(const QString& path, double threshold) {
-    auto stage = std::make_unique<HandOffStage>();
-    HandOffStage& handOff = *stage;
+QJsonObject analyzeFile(const QString& path, double threshold, bool timing) {
     // A session per file, so the session's track and memory limits apply to each file alone.
-    Session session(std::move(stage));
+    Session session(std::make_unique<TrackAnalysisStage>());
     QString refusal;
     QObject::connect(&session, &Session::notice, [&](const QString& text) { refusal = text; });
 
     QJsonObject line{{QStringLiteral("file"), path}};
+    QElapsedTimer clock;
+    clock.start();
     session.addFiles({SourceFile::fromPath(path)});
     if (session.tracks().empty()) {
         line.insert(QStringLiteral("status"), QStringLiteral("error"));
         line.insert(QStringLiteral("message"), refusal);
         return line;
     }
-    // The file is done at the hand-off to analysis or in error. The track announces the
-    // hand-off just before the stage is started, so the check runs queued, after it.
+    // Sample 0 is detected when decoding ends, with the threshold the track holds by then.
+    session.select(session.tracks().front().id);
+    session.setThreshold(threshold);
+
+    // Wall times of the stages, read off the track's progress: decoding ends at the hand-off
+    // to analysis, the tonal stage starts with its first section (35 % of the job's 82 %).
+    qint64 analysisStartMs = -1, tonalStartMs = -1;
     const auto settled = [&] {
-        return handOff.reached || session.tracks().front().status == TrackStatus::Error;
+        const TrackStatus status = session.tracks().front().status;
+        return status == TrackStatus::Ready || status == TrackStatus::Error;
     };
     QEventLoop loop;
     QObject::connect(&session, &Session::trackChanged, &loop, [&] {
+        const Track& track = session.tracks().front();
+        if (track.status == TrackStatus::Analyzing && analysisStartMs < 0) analysisStartMs = clock.elapsed();
+        if (track.status == TrackStatus::Analyzing && tonalStartMs < 0 && track.progress >= 35 * 0.82 - 1e-9 &&
+            track.progress < 82)
+            tonalStartMs = clock.elapsed();
         if (settled()) loop.quit();
-    }, Qt::QueuedConnection);
+    });
     QObject::connect(&session, &Session::queueIdle, &loop, &QEventLoop::quit);
     if (!settled()) loop.exec();
 
-    if (threshold != -60.0 && handOff.reached) session.applyThreshold(threshold);
     const Track& track = session.tracks().front();
-    if (!handOff.reached) {
-        line.insert(QStringLiteral("status"), statusName(track.status));
-        line.insert(QStringLiteral("message"), track.message);
-        return line;
+    line.insert(QStringLiteral("status"), statusName(track.status));
+    line.insert(QStringLiteral("message"), track.message);
+    if (track.hasAudio()) {
+        line.insert(QStringLiteral("format"), track.format);
+        line.insert(QStringLiteral("sampleRate"), track.buffer->sampleRate);
+        line.insert(QStringLiteral("channels"), track.buffer->channelCount());
+        line.insert(QStringLiteral("frames"), static_cast<qint64>(track.buffer->frames()));
+        line.insert(QStringLiteral("start"), static_cast<qint64>(track.start));
+        line.insert(QStringLiteral("silent"), track.silent);
+        line.insert(QStringLiteral("bpm"), track.bpm);
+        line.insert(QStringLiteral("key"), track.key);
+        if (track.result) line.insert(QStringLiteral("result"), toJson(*track.result));
     }
-    line.insert(QStringLiteral("status"), QStringLiteral("decoded"));
-    line.insert(QStringLiteral("message"), QJsonValue::Null);
-    line.insert(QStringLiteral("format"), track.format);
-    line.insert(QStringLiteral("sampleRate"), track.buffer->sampleRate);
-    line.insert(QStringLiteral("channels"), track.buffer->channelCount());
-    line.insert(QStringLiteral("frames"), static_cast<qint64>(track.buffer->frames()));
-    line.insert(QStringLiteral("start"), static_cast<qint64>(track.start));
-    line.insert(QStringLiteral("silent"), track.silent);
+    if (timing) {
+        QJsonObject times;
+        if (analysisStartMs >= 0) {
+            times.insert(QStringLiteral("decodeSeconds"), static_cast<double>(analysisStartMs) / 1000.0);
+            if (tonalStartMs >= 0) {
+                times.insert(QStringLiteral("tempoSeconds"), static_cast<double>(tonalStartMs - analysisStartMs) / 1000.0);
+                times.insert(QStringLiteral("tonalAndCrossCheckSeconds"), secondsSince(clock, tonalStartMs));
+            }
+            times.insert(QStringLiteral("analysisSeconds"), secondsSince(clock, analysisStartMs));
+        }
+        times.insert(QStringLiteral("totalSeconds"), secondsSince(clock, 0));
+        line.insert(QStringLiteral("timing"), times);
+    }
     return line;
 }
 
@@ -68,6 +88,7 @@ QJsonObject analyzeFile(const QString& path, double threshold) {
 
 int runAnalyze(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     double threshold = -60.0;
+    bool timing = false;
     QStringList files;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -78,6 +99,8 @@ int runAnalyze(const QStringList& arguments, QTextStream& out, QTextStream& err)
                 err << "korvani-cli analyze: --threshold takes -72, -60 or -48\n";
                 return 2;
             }
+        } else if (argument == QLatin1String("--timing")) {
+            timing = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
             err << "korvani-cli analyze: unknown option " << argument << "\n";
             return 2;
@@ -90,7 +113,7 @@ int runAnalyze(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return 2;
     }
     for (const QString& file : files) {
-        out << QJsonDocument(analyzeFile(file, threshold)).toJson(QJsonDocument::Compact) << "\n";
+        out << QJsonDocument(analyzeFile(file, threshold, timing)).toJson(QJsonDocument::Compact) << "\n";
         out.flush();
     }
     return 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/audio/decoded_audio.h"
+#include "core/tonal/analysis_result.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct AnalysisRequest {
 struct AnalysisSuccess {
     double bpm = 0.0;  // two decimals
     QString key;       // sharp spelling
-    QJsonObject result;
+    AnalysisResult result;  // merged with the key cross-check
 };
 
 struct AnalysisFailure {
@@ -37,7 +37,7 @@ using AnalysisOutcome = std::variant<AnalysisSuccess, AnalysisFailure>;
 class AnalysisStage {
 public:
     struct Callbacks {
-        std::function<void(int progress, const QString& message)> progress;
+        std::function<void(double progress, const QString& message)> progress;
         std::function<void(AnalysisOutcome outcome)> finished;
     };
 

@@ -36,7 +36,7 @@ ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId,
         row.name = track.file.name;
         row.meta = rowMeta(track, spellKey);
         row.selected = track.id == selectedId;
-        if (track.status == TrackStatus::Decoding || track.status == TrackStatus::Analyzing) row.progress = track.progress;
+        if (track.status == TrackStatus::Decoding || track.status == TrackStatus::Analyzing) row.progress = static_cast<int>(roundHalfUpToInt(track.progress));
         row.removable = track.status == TrackStatus::Error && !track.hasAudio();
         if (row.removable) row.removeLabel = track.file.name + QStringLiteral(" entfernen");
         panel.rows.push_back(std::move(row));

@@ -147,11 +147,11 @@ void Session::handOff(Track& track) {
     QPointer<Session> self(this);
     const QString id = track.id;
     AnalysisStage::Callbacks callbacks;
-    callbacks.progress = [self, id, ticket](int progress, const QString& message) {
+    callbacks.progress = [self, id, ticket](double progress, const QString& message) {
         if (!self || ticket != self->analysisTicket_) return;
         Track* t = self->find(id);
         if (t == nullptr || t->status != TrackStatus::Analyzing) return;
-        t->progress = std::clamp(progress, 0, 100);
+        t->progress = std::clamp(progress, 0.0, 100.0);
         t->message = message;
         emit self->listChanged();
         emit self->trackChanged(id);
@@ -176,6 +176,7 @@ void Session::finishAnalysis(const QString& id, std::uint64_t ticket, AnalysisOu
             track->result = std::move(success->result);
             track->bpmManual = false;
             track->keyManual = false;
+            if (track->loopEnabled && loopRefit_) loopRefit_(*track);
             emit listChanged();
             emit trackChanged(id);
         } else {

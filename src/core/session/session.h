@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -56,6 +57,10 @@ public:
     // Sets Sample 0 of the selected track: rounded half up, NaN as 0, clamped to the audio.
     void setStart(double value);
 
+    // Fits a switched-on loop to a track's new tempo after a successful analysis; the loop
+    // model lives with playback, which installs this. Keeps the old bounds when it cannot fit.
+    void setLoopRefit(std::function<void(Track&)> refit) { loopRefit_ = std::move(refit); }
+
     void setExporting(bool exporting);
     void setPlaying(const QString& id);
     void setMetronomeOn(bool on);
@@ -82,6 +87,7 @@ private:
     void joinWorker();
 
     std::unique_ptr<AnalysisStage> stage_;
+    std::function<void(Track&)> loopRefit_;
     std::vector<Track> tracks_;
     QString selected_;
     QString playing_;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/audio/decoded_audio.h"
+#include "core/tonal/analysis_result.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -29,7 +29,7 @@ struct Track {
     SourceFile file;
     TrackStatus status = TrackStatus::Queued;
     QString message;
-    int progress = 0;
+    double progress = 0;  // 0 to 100
     double threshold = -60.0;  // dB, for Sample 0 detection
     std::int64_t start = 0;    // Sample 0
     QString key;               // "" or "<note> Major|Minor", sharps only
@@ -42,7 +42,7 @@ struct Track {
     QString format;       // heading label, set while decoding
     SharedAudio buffer;   // decoded audio, kept for the life of the track once present
     bool silent = false;  // the latest Sample 0 detection found no sustained sound
-    std::optional<QJsonObject> result;  // the latest successful analysis, as the stage reports it
+    std::optional<AnalysisResult> result;  // the latest successful analysis
     bool bpmManual = false;
     bool keyManual = false;
 

@@ -1,10 +1,9 @@
 #include "jobs/analysis/analysis_job.h"
 
 #include "jobs/analysis/job_threads.h"
+#include "jobs/analysis/reply_link.h"
 
 #include <QMetaObject>
-
-#include <mutex>
 
 namespace korvani {
 namespace {
@@ -16,36 +15,15 @@ QString timeLimitMessage() {
 
 }  // namespace
 
-// What the job thread holds of its run: messages go through here, and once the run has
-// finished or gone they go nowhere. Posting and dropping take the same lock, so a message is
-// never posted to a run that is being destroyed.
-struct AnalysisRun::Link {
-    std::mutex mutex;
-    AnalysisRun* run = nullptr;
-
-    void post(AnalysisJobMessage message) {
-        std::lock_guard lock(mutex);
-        if (!run) return;
-        AnalysisRun* target = run;
-        QMetaObject::invokeMethod(
-            target, [target, message = std::move(message)] { target->receive(message); }, Qt::QueuedConnection);
-    }
-    void drop() {
-        std::lock_guard lock(mutex);
-        run = nullptr;
-    }
-};
-
 JobLauncher threadLauncher() { return startJobThread; }
 
 AnalysisRun::AnalysisRun(ProgressCallback onProgress, FinishedCallback onFinished, AnalysisOptions options)
     : onProgress_(std::move(onProgress)),
       onFinished_(std::move(onFinished)),
       options_(std::move(options)),
-      link_(std::make_shared<Link>()) {
+      link_(ReplyLink::to(this)) {
     if (!options_.body) options_.body = standardAnalysisBody();
     if (!options_.launch) options_.launch = threadLauncher();
-    link_->run = this;
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { finish(Error{timeLimitMessage()}); });
 }
@@ -56,8 +34,12 @@ void AnalysisRun::start(std::vector<float> audio) {
     timer_.start(options_.timeLimit);
     auto link = link_;
     auto body = options_.body;
-    const Status launched = options_.launch([link, body, audio = std::move(audio)]() mutable {
-        body(std::move(audio), [link](AnalysisJobMessage message) { link->post(std::move(message)); });
+    const Status launched = options_.launch([link, body, run = this, audio = std::move(audio)]() mutable {
+        body(std::move(audio), [link, run](AnalysisJobMessage message) {
+            // Delivered on the interface thread; a call queued for a run that is destroyed
+            // before delivery is discarded with it.
+            link->post([run, message = std::move(message)] { run->receive(message); });
+        });
     });
     if (!launched) {
         const QString text = launched.message().isEmpty() ? notStartedMessage() : launched.message();

@@ -46,6 +46,8 @@ struct AnalysisOptions {
     JobLauncher launch = {};       // threadLauncher() when empty
 };
 
+class ReplyLink;
+
 // One analysis job driven from the thread that creates it (which runs an event loop): the
 // request moves the signal into a new job, progress is passed on, and the run finishes
 // exactly once with the record or a failure text: the job's error, "Analyse konnte nicht
@@ -65,14 +67,13 @@ public:
     bool finished() const { return finished_; }
 
 private:
-    struct Link;
     void receive(const AnalysisJobMessage& message);
     void finish(Result<AnalysisResult> result);
 
     ProgressCallback onProgress_;
     FinishedCallback onFinished_;
     AnalysisOptions options_;
-    std::shared_ptr<Link> link_;
+    std::shared_ptr<ReplyLink> link_;
     QTimer timer_;
     bool finished_ = false;
 };

@@ -53,7 +53,7 @@ bool SessionFixture::settle() {
     });
 }
 
-AnalysisOutcome success(double bpm, const QString& key) { return AnalysisSuccess{bpm, key, QJsonObject{}}; }
+AnalysisOutcome success(double bpm, const QString& key) { return AnalysisSuccess{bpm, key, AnalysisResult{}}; }
 AnalysisOutcome failure(const QString& message) { return AnalysisFailure{message}; }
 
 }  // namespace korvani::testing

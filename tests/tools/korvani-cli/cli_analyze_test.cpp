@@ -43,7 +43,10 @@ TEST(CliAnalyze, OneLinePerFileAndFailuresAreData) {
 
     const QJsonObject& decoded = run.lines[0];
     EXPECT_EQ(decoded["file"].toString(), good);
-    EXPECT_EQ(decoded["status"].toString(), "decoded");
+    // One second of a plain tone: analysed, and the record is there.
+    EXPECT_EQ(decoded["status"].toString(), "ready");
+    EXPECT_TRUE(decoded["result"].isObject());
+    EXPECT_EQ(decoded["result"].toObject()["tonalCoverageSeconds"].toDouble(), 1.0);
     EXPECT_EQ(decoded["format"].toString(), "FLAC");
     EXPECT_EQ(decoded["sampleRate"].toInt(), 48000);
     EXPECT_EQ(decoded["channels"].toInt(), 1);
@@ -61,6 +64,10 @@ TEST(CliAnalyze, ThresholdOptionAndUsageErrors) {
     ASSERT_EQ(strict.exitCode, 0);
     ASSERT_EQ(strict.lines.size(), 1);
     EXPECT_FALSE(strict.lines[0]["silent"].toBool());  // 0.3 is well above −48 dB
+
+    const CliRun timed = analyze({"--timing", lateTone()});
+    ASSERT_EQ(timed.lines.size(), 1);
+    EXPECT_GT(timed.lines[0]["timing"].toObject()["analysisSeconds"].toDouble(), 0);
 
     for (const QStringList& wrong : {QStringList{}, QStringList{"--threshold", "-50", "a.wav"}, QStringList{"--threshold"},
                                      QStringList{"--bogus", "a.wav"}}) {
