@@ -9,15 +9,16 @@ void printUsage(QTextStream& out) {
     out << "Usage: korvani-cli <command> [options] FILE...\n"
            "\n"
            "Commands:\n"
-           "  analyze [--threshold DB] FILE...   decode each file and find Sample 0, one JSON object per line\n"
+           "  analyze [--threshold DB] [--timing] FILE...\n"
+           "                                     decode and analyse each file, one JSON object per line\n"
            "  export  [options] FILE...          analyse and write 24-bit WAV files or a session ZIP\n"
            "  --help                             show this text\n"
            "\n"
-           "analyze runs the import of the application on each file on its own: the same checks,\n"
-           "decoder and Sample 0 detection (DB: -72, -60 or -48; default -60). Each line has\n"
-           "file, status, message, format, sampleRate, channels, frames, start and silent.\n"
-           "status is \"error\" (message holds the reason) or \"decoded\": the file was\n"
-           "decoded and handed on; tempo and key analysis is not part of this tool yet.\n"
+           "analyze runs the import and analysis of the application on each file on its own: the\n"
+           "same checks, decoder, Sample 0 detection (DB: -72, -60 or -48; default -60), tempo,\n"
+           "key and tuning analysis and key cross-check. Each line has file, status (\"ready\" or\n"
+           "\"error\"), message, and once decoded format, sampleRate, channels, frames, start,\n"
+           "silent, bpm, key and the analysis result. --timing adds wall times per stage.\n"
            "Exit status: 0 when every file was processed, 2 on a usage error.\n";
 }
 
