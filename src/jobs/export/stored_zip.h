@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/base/result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace korvani {
+
+// MS-DOS date (high 16 bits) and time (low 16 bits) of a local time, 2-second resolution,
+// clamped to the years the format can hold (1980 to 2107).
+std::uint32_t dosDateTime(const QDateTime& localTime);
+
+// Writes a ZIP archive of stored (uncompressed) entries into memory, one entry at a time,
+// so a caller can drop each entry's bytes once they are in. Headers: version needed 20,
+// made by 20 on host 0, flag 0x0800 only for names outside ASCII, no extra fields, data
+// descriptors, Zip64 records or comments. Built on minizip.
+class StoredZipWriter {
+public:
+    // `expectedBytes` sizes the buffer once; the archive grows past it if needed.
+    StoredZipWriter(const QDateTime& modified, qsizetype expectedBytes = 0);
+    ~StoredZipWriter();
+    StoredZipWriter(const StoredZipWriter&) = delete;
+    StoredZipWriter& operator=(const StoredZipWriter&) = delete;
+
+    // Appends one entry; `name` is stored in UTF-8.
+    Status add(const QString& name, QByteArrayView data);
+    // Writes the central directory and hands the archive over. The writer is spent after.
+    Result<QByteArray> finish();
+
+    // What an archive holds besides its entries' data: local and central headers, end record.
+    static qsizetype overheadBytes(qsizetype utf8NameBytes);
+    static constexpr qsizetype kEndRecordBytes = 22;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace korvani

@@ -1,0 +1,160 @@
+#include "export_checks.h"
+#include "jobs/export/entry_names.h"
+#include "jobs/export/stored_zip.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace korvani {
+namespace {
+
+using namespace exportchecks;
+
+QByteArray noise(qsizetype size, unsigned seed) {
+    std::mt19937 random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    return bytes;
+}
+
+struct Entry {
+    QString name;
+    QByteArray data;
+    int flags;
+};
+
+TEST(StoredZip, IndependentReadersAcceptEveryHeaderField) {
+    const std::vector<Entry> entries = {
+        {"Loop_A-Minor_120BPM.wav", noise(70001, 1), 0},  // more than one write slice, odd size
+        {QString::fromUtf8("Straße_C-Major_98.5BPM.wav"), noise(3, 2), 0x0800},
+        {"empty.wav", QByteArray(), 0},
+    };
+    // Odd seconds: the format keeps two-second steps.
+    const QDateTime written(QDate(2024, 5, 6), QTime(13, 14, 15));
+    StoredZipWriter writer(written);  // no size hint: the buffer has to grow
+    for (const Entry& entry : entries) ASSERT_TRUE(writer.add(entry.name, entry.data).ok());
+    const Result<QByteArray> archive = writer.finish();
+    ASSERT_TRUE(archive.ok());
+
+    const QString dir = scratch("stored-zip");
+    const QString path = dir + "/archive.zip";
+    ASSERT_TRUE(writeFile(path, *archive));
+    EXPECT_EQ(unzipTest(path), 0);
+    const auto report = inspectZip(path, dir + "/out");
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE((*report)["testzip"].isNull());
+    EXPECT_EQ((*report)["zip64OrDescriptorMarkers"].toInt(), 0);
+    EXPECT_EQ((*report)["archiveComment"].toInt(), 0);
+
+    const QJsonArray infos = (*report)["entries"].toArray();
+    const QJsonArray locals = (*report)["local"].toArray();
+    const QJsonArray centrals = (*report)["central"].toArray();
+    ASSERT_EQ(infos.size(), 3);
+    ASSERT_EQ(locals.size(), 3);
+    ASSERT_EQ(centrals.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(entries[static_cast<std::size_t>(i)].name.toStdString());
+        const Entry& entry = entries[static_cast<std::size_t>(i)];
+        const QJsonObject info = infos[i].toObject();
+        const QJsonObject local = locals[i].toObject();
+        const QJsonObject central = centrals[i].toObject();
+        const double crc = zlibCrc(entry.data);
+
+        EXPECT_EQ(info["name"].toString(), entry.name);
+        EXPECT_EQ(info["method"].toInt(), 0);
+        EXPECT_EQ(info["size"].toInteger(), entry.data.size());
+        EXPECT_EQ(info["csize"].toInteger(), entry.data.size());
+        EXPECT_EQ(info["crc"].toDouble(), crc);
+        EXPECT_EQ(info["flags"].toInt(), entry.flags);
+        EXPECT_EQ(info["createVersion"].toInt(), 20);
+        EXPECT_EQ(info["createSystem"].toInt(), 0);
+        EXPECT_EQ(info["extractVersion"].toInt(), 20);
+        EXPECT_EQ(info["extra"].toInt(), 0);
+        EXPECT_EQ(info["comment"].toInt(), 0);
+        EXPECT_EQ(QJsonDocument(info["dateTime"].toArray()).toJson(QJsonDocument::Compact), "[2024,5,6,13,14,14]");
+
+        // The local header says the same as the central one: no sizes left for a descriptor.
+        for (const QJsonObject& record : {local, central}) {
+            EXPECT_EQ(record["needed"].toInt(), 20);
+            EXPECT_EQ(record["flags"].toInt(), entry.flags);
+            EXPECT_EQ(record["method"].toInt(), 0);
+            EXPECT_EQ(record["crc"].toDouble(), crc);
+            EXPECT_EQ(record["size"].toInteger(), entry.data.size());
+            EXPECT_EQ(record["csize"].toInteger(), entry.data.size());
+            EXPECT_EQ(record["extraLength"].toInt(), 0);
+            EXPECT_EQ(record["name"].toString(), entry.name);
+            EXPECT_EQ(record["dos"].toDouble(), static_cast<double>(dosDateTime(written)));
+        }
+        EXPECT_EQ(central["made"].toInt(), 20);
+        EXPECT_EQ(central["commentLength"].toInt(), 0);
+        EXPECT_EQ(central["disk"].toInt(), 0);
+        EXPECT_EQ(central["internal"].toInt(), 0);
+        EXPECT_EQ(central["external"].toInt(), 0);
+        EXPECT_EQ(central["offset"].toInteger(), local["offset"].toInteger());
+        EXPECT_EQ(readFile(dir + "/out/" + entry.name), entry.data);
+    }
+    const QJsonObject end = (*report)["end"].toObject();
+    EXPECT_EQ(end["entries"].toInt(), 3);
+    EXPECT_EQ(end["entriesHere"].toInt(), 3);
+    EXPECT_EQ(end["disk"].toInt(), 0);
+    EXPECT_EQ(end["cdDisk"].toInt(), 0);
+    EXPECT_EQ(end["commentLength"].toInt(), 0);
+    EXPECT_TRUE(end["cdStartMatches"].toBool());
+    EXPECT_TRUE(end["endsFile"].toBool());
+}
+
+TEST(StoredZip, EmptyArchiveIsAnEndRecordOnly) {
+    StoredZipWriter writer(QDateTime::currentDateTime(), 1 << 20);
+    const Result<QByteArray> archive = writer.finish();
+    ASSERT_TRUE(archive.ok());
+    EXPECT_EQ(archive->size(), StoredZipWriter::kEndRecordBytes);
+    EXPECT_FALSE(writer.finish().ok());  // spent
+}
+
+TEST(StoredZip, DosDateTimeKeepsTwoSecondStepsAndTheFormatsYears) {
+    struct Case {
+        QDateTime time;
+        unsigned year, month, day, hour, minute, second;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), 2024, 12, 31, 23, 59, 58},
+        {QDateTime(QDate(1980, 1, 1), QTime(0, 0, 1)), 1980, 1, 1, 0, 0, 0},
+        {QDateTime(QDate(1979, 6, 1), QTime(12, 0, 0)), 1980, 1, 1, 0, 0, 0},
+        {QDateTime(QDate(2200, 6, 1), QTime(12, 0, 0)), 2107, 12, 31, 23, 59, 58},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time.toString(Qt::ISODate).toStdString());
+        const std::uint32_t value = dosDateTime(c.time);
+        const std::uint32_t date = value >> 16;
+        const std::uint32_t time = value & 0xFFFF;
+        EXPECT_EQ((date >> 9) + 1980, c.year);
+        EXPECT_EQ((date >> 5) & 0xF, c.month);
+        EXPECT_EQ(date & 0x1F, c.day);
+        EXPECT_EQ(time >> 11, c.hour);
+        EXPECT_EQ((time >> 5) & 0x3F, c.minute);
+        EXPECT_EQ((time & 0x1F) * 2, c.second);
+    }
+}
+
+TEST(EntryNames, RepeatedNamesGetACounterBeforeTheExtension) {
+    struct Case {
+        QStringList names;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"Loop_A-Minor_120BPM.wav", "Loop_A-Minor_120BPM.wav", "Loop_A-Minor_120BPM.wav"},
+         {"Loop_A-Minor_120BPM.wav", "Loop_A-Minor_120BPM_2.wav", "Loop_A-Minor_120BPM_3.wav"}},
+        // A name that already looks counted takes its place; the counter goes past it.
+        {{"A.wav", "A_2.wav", "A.wav"}, {"A.wav", "A_2.wav", "A_3.wav"}},
+        // The counter starts at 2 for each item, and names differ by case.
+        {{"A.wav", "A.wav", "B.wav", "B.wav", "a.wav"}, {"A.wav", "A_2.wav", "B.wav", "B_2.wav", "a.wav"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(uniqueEntryNames(c.names), c.expected);
+}
+
+}  // namespace
+}  // namespace korvani
