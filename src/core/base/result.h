@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cassert>
+#include <exception>
 #include <utility>
 #include <variant>
 
@@ -49,5 +50,18 @@ struct Done {
 using Status = Result<Done>;
 
 inline Status succeeded() { return Done{}; }
+
+// Runs `step` (which returns Result<T>); anything it throws (allocation failure, a rejected
+// input deep in a library) becomes its failure message instead of unwinding further.
+template <typename T, typename F>
+Result<T> catchingFailures(F&& step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        return Result<T>::failure(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return Result<T>::failure(QStringLiteral("unknown error"));
+    }
+}
 
 }  // namespace korvani

@@ -1,14 +1,11 @@
 #include "dsp/rhythm/analyze_tempo.h"
 
+#include "core/base/ordered_parallel.h"
 #include "core/tonal/tempo_sections.h"
 #include "dsp/rhythm/percival_bpm_estimator.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
-#include <semaphore>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace korvani::dsp {
@@ -17,19 +14,6 @@ namespace {
 constexpr double kRate = 44100;
 constexpr int kMinTempo = 40;
 constexpr int kMaxTempo = 240;
-
-// Runs one estimator; anything it throws (allocation failure, a rejected input) becomes its
-// failure message instead of leaving the stage or the worker thread.
-template <typename T, typename F>
-Result<T> guarded(F&& step) {
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        return Result<T>::failure(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        return Result<T>::failure(QStringLiteral("unknown error"));
-    }
-}
 
 struct SectionOutcome {
     std::optional<BeatTrackerSection> beatTracker;
@@ -43,7 +27,7 @@ SectionOutcome analyseSection(std::span<const float> signal, const SampleRange& 
     const double start = static_cast<double>(range.start) / kRate;
     const double end = static_cast<double>(range.end) / kRate;
 
-    auto rhythm = guarded<Rhythm>([&] { return estimators.beatTracker(samples); });
+    auto rhythm = catchingFailures<Rhythm>([&] { return estimators.beatTracker(samples); });
     if (rhythm) {
         BeatTrackerSection section{.bpm = rhythm->bpm, .confidence = rhythm->confidence, .start = start, .end = end, .ticks = {}};
         section.ticks.reserve(rhythm->ticks.size());
@@ -53,7 +37,7 @@ SectionOutcome analyseSection(std::span<const float> signal, const SampleRange& 
         out.errors.push_back(rhythm.message());
     }
 
-    auto second = guarded<double>([&] { return estimators.secondMethod(samples); });
+    auto second = catchingFailures<double>([&] { return estimators.secondMethod(samples); });
     if (!second) out.errors.push_back(second.message());
     else if (isValidTempo(*second)) out.secondMethod = SecondMethodSection{.bpm = *second, .start = start, .end = end};
     return out;
@@ -103,32 +87,12 @@ Result<TempoStageOutcome> analyzeTempo(std::span<const float> signal, const Temp
     const size_t count = sections->size();
     std::vector<SectionOutcome> outcomes(count);
 
-    const int threads = std::min<int>(std::max(1, options.threads), static_cast<int>(count));
-    if (threads <= 1) {
-        for (size_t i = 0; i < count; ++i) {
+    runOrderedParallel(
+        count, options.threads,
+        [&](size_t i) {
             if (onProgress) onProgress(sectionProgress(i, count), sectionLabel(i, count));
-            outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators);
-        }
-    } else {
-        // A section starts (and is reported) as soon as a worker is free, in section order;
-        // each writes only its own outcome, so the result is the single-thread one.
-        std::counting_semaphore<> free(threads);
-        std::vector<std::jthread> workers;
-        workers.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            free.acquire();
-            if (onProgress) onProgress(sectionProgress(i, count), sectionLabel(i, count));
-            auto work = [&, i] {
-                outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators);
-                free.release();
-            };
-            try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                work();  // no thread to be had: this section runs here, the result is the same
-            }
-        }
-    }
+        },
+        [&](size_t i) { outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators); });
 
     TempoStageOutcome stage;
     stage.segments = static_cast<int>(count);

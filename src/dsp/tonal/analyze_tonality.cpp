@@ -1,5 +1,6 @@
 #include "dsp/tonal/analyze_tonality.h"
 
+#include "core/base/ordered_parallel.h"
 #include "core/tonal/tonal_sections.h"
 #include "core/tonal/tuning.h"
 #include "dsp/tonal/key_extractor.h"
@@ -8,12 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace korvani::dsp {
 namespace {
@@ -28,19 +23,6 @@ constexpr std::array<const char*, 3> kProfiles = {"bgate", "krumhansl", "temperl
 
 double seconds(std::int64_t sample) {
     return static_cast<double>(sample) / kRate;
-}
-
-// Runs one detector step; anything it throws (allocation failure, a library error)
-// becomes its failure message instead of leaving the stage.
-template <typename T, typename F>
-Result<T> guarded(F&& step) {
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        return Result<T>::failure(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        return Result<T>::failure(QStringLiteral("unknown error"));
-    }
 }
 
 KeyExtractorParams keyParams(double reference) {
@@ -84,7 +66,7 @@ public:
         measureTuning(range, samples, out);
         const double reference = referencePitch(summarizeTuning(out.tuningMeasurements));
 
-        auto chroma = guarded<std::optional<Chroma>>([&] { return detectors_.chroma(samples, reference); });
+        auto chroma = catchingFailures<std::optional<Chroma>>([&] { return detectors_.chroma(samples, reference); });
         if (!chroma) {
             out.kind = TonalSectionOutcome::Kind::ChromaFailed;
             out.chromaError = chroma.message();
@@ -103,12 +85,12 @@ private:
             const auto window = samples.subspan(static_cast<std::size_t>(w.start), static_cast<std::size_t>(w.length()));
             if (!isAudible(window)) continue;
             const double windowStart = seconds(range.start + w.start);
-            auto narrow = guarded<std::vector<float>>([&] { return detectors_.tuning(window, kNarrowTuningFrame); });
+            auto narrow = catchingFailures<std::vector<float>>([&] { return detectors_.tuning(window, kNarrowTuningFrame); });
             if (!narrow) {
                 out.tuningIssues.push_back({windowStart, narrow.message(), std::nullopt});
                 continue;
             }
-            auto wide = guarded<std::vector<float>>([&] { return detectors_.tuning(window, kWideTuningFrame); });
+            auto wide = catchingFailures<std::vector<float>>([&] { return detectors_.tuning(window, kWideTuningFrame); });
             if (!wide) {
                 out.tuningIssues.push_back({windowStart, wide.message(), std::nullopt});
                 continue;
@@ -120,14 +102,14 @@ private:
 
     void detectKeys(std::span<const float> samples, double reference, TonalSectionOutcome& out) const {
         // One PCP serves all profiles; if it fails, every profile's run fails with it.
-        auto pcp = guarded<std::vector<float>>([&] { return detectors_.keyPcp(samples, reference); });
+        auto pcp = catchingFailures<std::vector<float>>([&] { return detectors_.keyPcp(samples, reference); });
         for (const char* name : kProfiles) {
             const QString profile = QString::fromLatin1(name);
             if (!pcp) {
                 out.keyIssues.push_back({out.start, pcp.message(), profile});
                 continue;
             }
-            auto key = guarded<KeyResult>([&] { return detectors_.key(*pcp, profile); });
+            auto key = catchingFailures<KeyResult>([&] { return detectors_.key(*pcp, profile); });
             if (!key) {
                 out.keyIssues.push_back({out.start, key.message(), profile});
                 continue;
@@ -146,77 +128,6 @@ QString sectionLabel(std::size_t index, std::size_t count) {
 
 double sectionProgress(std::size_t index, std::size_t count) {
     return 35.0 + 60.0 * static_cast<double>(index) / static_cast<double>(count);
-}
-
-void analyseInOrder(const std::vector<SampleRange>& sections, const SectionAnalysis& analysis,
-                    const TonalProgress& onProgress, std::vector<TonalSectionOutcome>& outcomes) {
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (onProgress) onProgress(sectionProgress(i, sections.size()), sectionLabel(i, sections.size()));
-        outcomes[i] = analysis.run(sections[i]);
-    }
-}
-
-// Hands sections to `threads` workers in order; the calling thread reports each section's
-// progress just before handing it over, so the reports stay in order and on this thread.
-void analyseInParallel(const std::vector<SampleRange>& sections, const SectionAnalysis& analysis, int threads,
-                       const TonalProgress& onProgress, std::vector<TonalSectionOutcome>& outcomes) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::size_t> queue;
-    int idle = 0;
-    bool finished = false;
-
-    auto work = [&] {
-        while (true) {
-            std::size_t index = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return !queue.empty() || finished; });
-                if (queue.empty()) return;
-                index = queue.front();
-                queue.pop_front();
-            }
-            outcomes[index] = analysis.run(sections[index]);
-            {
-                std::lock_guard lock(mutex);
-                ++idle;
-            }
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // the system gives no more threads: go on with those we have
-        }
-        std::lock_guard lock(mutex);
-        ++idle;
-    }
-    if (workers.empty()) {
-        analyseInOrder(sections, analysis, onProgress, outcomes);
-        return;
-    }
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return idle > 0; });
-            --idle;
-        }
-        if (onProgress) onProgress(sectionProgress(i, sections.size()), sectionLabel(i, sections.size()));
-        {
-            std::lock_guard lock(mutex);
-            queue.push_back(i);
-        }
-        changed.notify_all();
-    }
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-    }
-    changed.notify_all();
-    for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace
@@ -242,12 +153,13 @@ Result<TonalStageFields> analyzeTonality(std::span<const float> signal, const To
     if (!sections) return sections.error();
     const SectionAnalysis analysis(signal, options.detectors);
     std::vector<TonalSectionOutcome> outcomes(sections->size());
-    const int threads = std::min<int>(options.threads, static_cast<int>(sections->size()));
-    if (threads <= 1) {
-        analyseInOrder(*sections, analysis, onProgress, outcomes);
-    } else {
-        analyseInParallel(*sections, analysis, threads, onProgress, outcomes);
-    }
+    const std::size_t count = sections->size();
+    runOrderedParallel(
+        count, options.threads,
+        [&](std::size_t i) {
+            if (onProgress) onProgress(sectionProgress(i, count), sectionLabel(i, count));
+        },
+        [&](std::size_t i) { outcomes[i] = analysis.run((*sections)[i]); });
     return composeTonalStage(outcomes, static_cast<double>(signal.size()) / kRate);
 }
 
