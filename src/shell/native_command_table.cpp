@@ -1,0 +1,60 @@
+#include "shell/native_command_table.h"
+
+#include <QMetaObject>
+
+namespace korvani {
+namespace {
+
+Status checkArguments(const QString& name, const NativeCommandTable::Command& command, const NativeCall& call) {
+    if (command.rawPayload) {
+        if (!std::holds_alternative<QByteArray>(call.payload)) return Error{command.notRawMessage};
+        return succeeded();
+    }
+    const QVariantMap* arguments = std::get_if<QVariantMap>(&call.payload);
+    if (arguments == nullptr) return Error{QStringLiteral("Command %1 takes named arguments.").arg(name)};
+    for (const QString& argument : command.textArguments) {
+        const auto it = arguments->find(argument);
+        if (it == arguments->end()) return Error{QStringLiteral("Command %1 needs the argument %2.").arg(name, argument)};
+        if (it->metaType().id() != QMetaType::QString)
+            return Error{QStringLiteral("Argument %2 of command %1 must be text.").arg(name, argument)};
+    }
+    return succeeded();
+}
+
+}  // namespace
+
+NativeCommandTable::NativeCommandTable(QObject* parent) : QObject(parent) {}
+
+NativeCommandTable::~NativeCommandTable() { pool_.waitForDone(); }
+
+void NativeCommandTable::add(const QString& name, Command command) { commands_[name] = std::move(command); }
+
+QStringList NativeCommandTable::names() const {
+    QStringList list;
+    for (const auto& [name, command] : commands_) list << name;
+    return list;
+}
+
+void NativeCommandTable::invoke(NativeCall call, std::function<void(NativeReply)> done) {
+    const auto it = commands_.find(call.command);
+    if (it == commands_.end())
+        return deliver(std::move(done), Error{QStringLiteral("Unknown native command: %1").arg(call.command)});
+    const Command& command = it->second;
+    if (const Status checked = checkArguments(it->first, command, call); !checked)
+        return deliver(std::move(done), checked.error());
+
+    if (command.runs == Runs::AtOnce) return deliver(std::move(done), command.run(call));
+    auto run = command.run;
+    pool_.start([this, run, call = std::move(call), done = std::move(done)]() mutable {
+        deliver(std::move(done), run(call));
+    });
+}
+
+void NativeCommandTable::deliver(std::function<void(NativeReply)> done, NativeReply reply) {
+    // Queued even from this thread, so a caller never hears back before invoke() returns.
+    QMetaObject::invokeMethod(
+        this, [done = std::move(done), reply = std::move(reply)]() mutable { done(std::move(reply)); },
+        Qt::QueuedConnection);
+}
+
+}  // namespace korvani

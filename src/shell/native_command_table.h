@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/export/native_commands.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <functional>
+#include <map>
+
+namespace korvani {
+
+// The shell's native commands, served by exact name. Each command declares its arguments,
+// which are checked before it runs, and whether it runs at once on the calling (main)
+// thread or as a background task that may wait for a dialog. Replies always come back on
+// the table's thread from its event loop. Any other name is refused.
+class NativeCommandTable : public QObject, public NativeCommands {
+    Q_OBJECT
+public:
+    enum class Runs { AtOnce, InBackground };
+
+    struct Command {
+        Runs runs = Runs::AtOnce;
+        QStringList textArguments;   // named text arguments the call must carry
+        bool rawPayload = false;     // the call carries raw bytes instead of named arguments
+        QString notRawMessage;       // the failure when a raw-payload command gets named arguments
+        std::function<NativeReply(const NativeCall& call)> run;
+    };
+
+    explicit NativeCommandTable(QObject* parent = nullptr);
+    // Waits for background commands still running.
+    ~NativeCommandTable() override;
+
+    void add(const QString& name, Command command);
+    QStringList names() const;
+
+    void invoke(NativeCall call, std::function<void(NativeReply)> done) override;
+
+private:
+    void deliver(std::function<void(NativeReply)> done, NativeReply reply);
+
+    std::map<QString, Command> commands_;
+    QThreadPool pool_;
+};
+
+}  // namespace korvani
