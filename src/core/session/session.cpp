@@ -281,6 +281,32 @@ void Session::setStart(double value) {
     emit trackChanged(track->id);
 }
 
+void Session::enterBpm(double bpm) {
+    Track* track = find(selected_);
+    if (track == nullptr) return;
+    track->bpm = std::isnan(bpm) ? 0.0 : bpm;
+    track->bpmManual = true;
+    if (track->loopEnabled && loopRefit_) loopRefit_(*track);
+    emit listChanged();
+    emit trackChanged(track->id);
+}
+
+void Session::multiplyBpm(double factor) {
+    Track* track = find(selected_);
+    if (track == nullptr || track->bpm == 0) return;
+    const double product = static_cast<double>(roundToHundredths(track->bpm * factor)) / 100.0;
+    enterBpm(std::clamp(product, 20.0, 400.0));
+}
+
+void Session::chooseKey(const QString& key) {
+    Track* track = find(selected_);
+    if (track == nullptr) return;
+    track->key = key;
+    track->keyManual = true;
+    emit listChanged();
+    emit trackChanged(track->id);
+}
+
 void Session::setExporting(bool exporting) {
     if (exporting_ == exporting) return;
     exporting_ = exporting;

@@ -61,6 +61,13 @@ public:
     // model lives with playback, which installs this. Keeps the old bounds when it cannot fit.
     void setLoopRefit(std::function<void(Track&)> refit) { loopRefit_ = std::move(refit); }
 
+    // The user's own tempo and key for the selected track; each marks the value as set by
+    // hand until the next successful analysis replaces it. A typed tempo is stored as typed
+    // (0 for none); halving and doubling round to two decimals and stay within 20 to 400.
+    void enterBpm(double bpm);
+    void multiplyBpm(double factor);
+    void chooseKey(const QString& key);
+
     void setExporting(bool exporting);
     void setPlaying(const QString& id);
     void setMetronomeOn(bool on);

@@ -50,6 +50,47 @@ TEST(SessionQueue, FailedTrackStaysAndTheQueueGoesOn) {
     ASSERT_TRUE(testing::waitUntil([&] { return !f.session->processing(); }));
 }
 
+TEST(SessionQueue, ManualValuesSurviveAFailedReanalysisAndGiveWayToASuccessfulOne) {
+    SessionFixture f;
+    f.add({good(1)});
+    ASSERT_TRUE(f.settle());
+    f.stage->answer(success(120, "A Minor"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !f.session->processing(); }));
+
+    f.session->enterBpm(99.5);
+    f.session->chooseKey("C Major");
+    EXPECT_TRUE(f.at(0).bpmManual && f.at(0).keyManual);
+
+    f.session->reanalyze();
+    ASSERT_TRUE(testing::waitUntil([&] { return !f.stage->pending.empty(); }));
+    f.stage->answer(failure("Analyse dauert zu lange. BPM und Tonart bitte manuell eingeben."));
+    EXPECT_EQ(f.at(0).status, TrackStatus::Error);
+    EXPECT_EQ(f.at(0).bpm, 99.5);
+    EXPECT_EQ(f.at(0).key, "C Major");
+    EXPECT_TRUE(f.at(0).bpmManual && f.at(0).keyManual);
+    EXPECT_TRUE(canExport(f.at(0)));  // an analysis failure with the user's values stays exportable
+
+    f.session->reanalyze();
+    ASSERT_TRUE(testing::waitUntil([&] { return !f.stage->pending.empty(); }));
+    f.stage->answer(success(128, "F# Minor"));
+    EXPECT_EQ(f.at(0).bpm, 128);
+    EXPECT_EQ(f.at(0).key, "F# Minor");
+    EXPECT_FALSE(f.at(0).bpmManual || f.at(0).keyManual);
+}
+
+TEST(SessionEdits, HalvingAndDoublingRoundAndStayInRange) {
+    SessionFixture f;
+    f.add({good(1)});
+    ASSERT_TRUE(f.settle());
+    f.stage->answer(success(0, ""));
+    struct Case { double bpm; double factor; double expected; };
+    for (const Case c : {Case{120.25, 0.5, 60.13}, {99.99, 2, 199.98}, {300, 2, 400}, {30, 0.5, 20}, {0, 2, 0}}) {
+        f.session->enterBpm(c.bpm);
+        f.session->multiplyBpm(c.factor);
+        EXPECT_EQ(f.at(0).bpm, c.expected) << c.bpm << " x " << c.factor;
+    }
+}
+
 TEST(SessionQueue, ReanalysisIsServedBeforeLaterQueuedTracks) {
     SessionFixture f;
     f.add({good(1), good(2), good(3)});
