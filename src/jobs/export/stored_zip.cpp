@@ -3,7 +3,12 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace korvani {
 namespace {
@@ -20,6 +25,20 @@ constexpr qsizetype kSliceBytes = 64 * 1024;
 
 QString writeFailedMessage() { return QString::fromUtf8("Das ZIP-Archiv konnte nicht geschrieben werden."); }
 QString tooLargeMessage() { return QString::fromUtf8("Das ZIP-Archiv ist zu groß."); }
+
+// Asks for large pages where the system hands them out on request: the archive is written
+// once, front to back, and with small pages most of its writing time went to page faults.
+void preferLargePages(QByteArray& bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + static_cast<std::uintptr_t>(bytes.size())) &
+                     ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // only advice
+#else
+    (void)bytes;
+#endif
+}
 
 // The archive in memory: `bytes` is the allocation, `end` the written length.
 struct MemoryFile {
@@ -40,6 +59,7 @@ uLong ZCALLBACK writeMemory(voidpf, voidpf stream, const void* data, uLong size)
         // Grow geometrically; pages past the written end are never touched.
         const qint64 grown = std::max<qint64>(needed, file->bytes.size() + file->bytes.size() / 2);
         file->bytes.resize(static_cast<qsizetype>(grown));
+        preferLargePages(file->bytes);
     }
     std::memcpy(file->bytes.data() + file->position, data, size);
     file->position = needed;
@@ -101,6 +121,7 @@ struct StoredZipWriter::State {
 StoredZipWriter::StoredZipWriter(const QDateTime& modified, qsizetype expectedBytes)
     : state_(std::make_unique<State>()) {
     state_->file.bytes = QByteArray(std::max<qsizetype>(expectedBytes, kEndRecordBytes), Qt::Uninitialized);
+    preferLargePages(state_->file.bytes);
     state_->dosTime = dosDateTime(modified);
     zlib_filefunc64_def functions{};
     functions.zopen64_file = openMemory;
