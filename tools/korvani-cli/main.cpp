@@ -1,4 +1,5 @@
 #include "analyze_command.h"
+#include "export_command.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,7 +12,8 @@ void printUsage(QTextStream& out) {
            "Commands:\n"
            "  analyze [--threshold DB] [--timing] FILE...\n"
            "                                     decode and analyse each file, one JSON object per line\n"
-           "  export  [options] FILE...          analyse and write 24-bit WAV files or a session ZIP\n"
+           "  export  [--profile ID] [--headroom 0|-6|-8] [--bpm X] [--key K] (--out DIR | --zip FILE) FILE...\n"
+           "                                     write 24-bit WAV files or one session ZIP\n"
            "  --help                             show this text\n"
            "\n"
            "analyze runs the import and analysis of the application on each file on its own: the\n"
@@ -19,7 +21,19 @@ void printUsage(QTextStream& out) {
            "key and tuning analysis and key cross-check. Each line has file, status (\"ready\" or\n"
            "\"error\"), message, and once decoded format, sampleRate, channels, frames, start,\n"
            "silent, bpm, key and the analysis result. --timing adds wall times per stage.\n"
-           "Exit status: 0 when every file was processed, 2 on a usage error.\n";
+           "Exit status: 0 when every file was processed, 2 on a usage error.\n"
+           "\n"
+           "export imports every file into one session (at most 12 files, the same limits as the\n"
+           "application) and writes each exportable track as the application does: one WAV per\n"
+           "track into DIR, or all of them as one stored ZIP archive in FILE. Tempo and key are\n"
+           "those given (--bpm 20..400, --key such as \"A Minor\" or \"F# Major\", sharps only);\n"
+           "when both are given no analysis runs, otherwise the analysis supplies what is missing\n"
+           "and a file whose analysis fails is reported as an error. ID is one of universal,\n"
+           "studio-one, cubase, fl-studio, pro-tools, bitwig, reaper, ableton, logic (default\n"
+           "universal); headroom lowers loud files to at most -6 or -8 dBFS (default 0: off).\n"
+           "One JSON line per file: file, status (\"exported\" or \"error\"), message, name\n"
+           "(the WAV or archive entry name), bpm, key and start. Exit status: 0 when every file\n"
+           "was exported, 1 when any failed, 2 on a usage error.\n";
 }
 
 }  // namespace
@@ -35,6 +49,7 @@ int main(int argc, char** argv) {
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("analyze")) return korvani::cli::runAnalyze(args.mid(1), out, err);
+    if (args.first() == QLatin1String("export")) return korvani::cli::runExport(args.mid(1), out, err);
     err << "korvani-cli: unknown command " << args.first() << "\n";
     printUsage(err);
     return 2;

@@ -1,0 +1,103 @@
+#include "export_checks.h"
+#include "fixtures.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvani {
+namespace {
+
+using namespace exportchecks;
+
+struct CliRun {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+};
+
+CliRun exportFiles(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(KORVANI_CLI), QStringList{"export"} + arguments);
+    CliRun run;
+    if (!process.waitForFinished(300000)) return run;
+    run.exitCode = process.exitCode();
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty()) run.lines << QJsonDocument::fromJson(line).object();
+    return run;
+}
+
+TEST(CliExport, SessionArchiveOfTheGoodFilesAndTheFailuresAsLines) {
+    const QString a = fixtures::tone("cli-export-a.flac", 0.5, 48000, 2);
+    const QString b = fixtures::tone("cli-export-b.wav", 0.3, 44100, 1);
+    const QString dir = scratch("cli-zip");
+    const QString zip = dir + "/KVN-Session.zip";
+    const CliRun run = exportFiles({"--bpm", "120", "--key", "A Minor", "--zip", zip, a, "notes.txt", b});
+    EXPECT_EQ(run.exitCode, 1);  // one file could not be exported
+    ASSERT_EQ(run.lines.size(), 3);
+    EXPECT_EQ(run.lines[0]["status"].toString(), "exported");
+    EXPECT_EQ(run.lines[0]["name"].toString(), "cli-export-a_A-Minor_120BPM.wav");
+    EXPECT_EQ(run.lines[1]["status"].toString(), "error");
+    EXPECT_EQ(run.lines[1]["message"].toString(),
+              QString::fromUtf8("Bitte MP3, WAV, FLAC, OGG, OPUS, M4A oder AAC auswählen."));
+    EXPECT_EQ(run.lines[2]["status"].toString(), "exported");
+
+    EXPECT_EQ(unzipTest(zip), 0);
+    const auto report = inspectZip(zip, dir + "/out");
+    ASSERT_TRUE(report.has_value());
+    const QJsonArray entries = (*report)["entries"].toArray();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].toObject()["name"].toString(), "cli-export-b_A-Minor_120BPM.wav");
+    const auto decoded = decodeWithFfmpeg(dir + "/out/cli-export-b_A-Minor_120BPM.wav");
+    ASSERT_TRUE(decoded.has_value());
+    // 0.3 s of mono from Sample 0.
+    EXPECT_EQ(static_cast<qint64>(decoded->size()), 13230 - run.lines[2]["start"].toInteger());
+}
+
+TEST(CliExport, WavFilesWithProfileAndHeadroom) {
+    const QString a = fixtures::cached("cli-export-loud.flac", [](const QString& out) {
+        return fixtures::run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                        "aevalsrc=0.9*sin(2*PI*440*t)|0.5*sin(2*PI*660*t):s=48000:d=0.5", out});
+    });
+    const QString dir = scratch("cli-out");
+    // The same file twice: the second WAV must not overwrite the first.
+    const CliRun run = exportFiles(
+        {"--profile", "ableton", "--headroom", "-8", "--bpm", "98.5", "--key", "C# Major", "--out", dir, a, a});
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 2);
+    EXPECT_EQ(run.lines[1]["name"].toString(), "cli-export-loud_Csharp-Major_98.5BPM_2.wav");
+    for (const QString name : {"cli-export-loud_Csharp-Major_98.5BPM.wav", "cli-export-loud_Csharp-Major_98.5BPM_2.wav"}) {
+        const auto chunks = riffChunks(readFile(dir + "/" + name));
+        ASSERT_TRUE(chunks.has_value()) << name.toStdString();
+        EXPECT_EQ(chunkIds(*chunks), "fmt |LIST|data");
+        // The 0.9 peak is lowered to -8 dBFS.
+        const auto decoded = decodeWithFfmpeg(dir + "/" + name);
+        ASSERT_TRUE(decoded.has_value());
+        const auto peak = *std::max_element(decoded->begin(), decoded->end());
+        EXPECT_NEAR(peak, std::pow(10.0, -8.0 / 20) * 8388607, 2);
+    }
+}
+
+TEST(CliExport, UsageErrors) {
+    const QString a = fixtures::tone("cli-export-a.flac", 0.5, 48000, 2);
+    const QList<QStringList> cases = {
+        {a},                                                // no destination
+        {"--out", "x", "--zip", "y.zip", a},                // both destinations
+        {"--zip", "y.zip"},                                 // no files
+        {"--headroom", "-7", "--zip", "y.zip", a},
+        {"--profile", "cakewalk", "--zip", "y.zip", a},
+        {"--key", "Db Major", "--zip", "y.zip", a},         // flats are not key names
+        {"--bpm", "400.01", "--zip", "y.zip", a},
+        {"--bpm"},
+    };
+    for (const QStringList& arguments : cases) EXPECT_EQ(exportFiles(arguments).exitCode, 2) << arguments.join(' ').toStdString();
+}
+
+}  // namespace
+}  // namespace korvani
