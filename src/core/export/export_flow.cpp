@@ -27,14 +27,6 @@ ExportItem exportItem(const Track& track) {
                       track.buffer};
 }
 
-// The session keeps its stop-playback step to itself; the export stops playback the way
-// that step does: nothing plays afterwards, and listeners hear about it.
-void stopPlayback(Session& session) {
-    if (session.playing().isEmpty()) return;
-    session.setPlaying(QString());
-    emit session.playbackStopped();
-}
-
 }  // namespace
 
 ExportFlow::ExportFlow(Session& session, SaveFlow& save, PreferencesStore& preferences, ExportJobOptions jobOptions,
@@ -78,7 +70,7 @@ void ExportFlow::doExport(bool all) {
     const QString defaultName = all ? kSessionArchiveName : request.items.front().name;
     const qsizetype count = static_cast<qsizetype>(request.items.size());
 
-    stopPlayback(session_);
+    session_.stopPlayback();
 
     job_ = std::make_unique<ExportJob>(
         [this, all, defaultName, count](ExportReply reply) { finishExport(all, defaultName, count, std::move(reply)); },

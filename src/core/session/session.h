@@ -68,6 +68,9 @@ public:
     void multiplyBpm(double factor);
     void chooseKey(const QString& key);
 
+    // Ends playback of whatever track plays (an export and every track change do this first).
+    void stopPlayback();
+
     void setExporting(bool exporting);
     void setPlaying(const QString& id);
     void setMetronomeOn(bool on);
@@ -89,7 +92,6 @@ private:
     void handOff(Track& track);
     void finishAnalysis(const QString& id, std::uint64_t ticket, AnalysisOutcome outcome);
     void fail(Track& track, const QString& text);
-    void stopPlayback();
     void selectFirstWithAudio();
     void joinWorker();
 
