@@ -5,13 +5,9 @@
 # (bench/reference/work/corpus), else the benchmark's own generated drum track.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../stage_speed.sh"
 build="$1"
-audio="${2:-}"
-if [ -z "$audio" ]; then
-  for f in "$here"/../reference/work/corpus/*.f32; do
-    [ -f "$f" ] && [ "$(stat -c %s "$f")" -ge $((240 * 44100 * 4)) ] && { audio="$f"; break; }
-  done
-fi
+audio="${2:-$(corpus_piece_of_4_minutes)}"
 if [ -z "$audio" ]; then
   audio="$build/bench/rhythm/generated.f32"
   # The benchmark generates its signal when the file is missing; node needs the file, so
@@ -26,24 +22,4 @@ if [ -z "$audio" ]; then
       for (let k=0;k<2646&&st+k<n;k++) x[st+k]+=g*Math.exp(-k/529.2)*(0.5*(2*r()-1)+0.7*Math.sin(2*Math.PI*tone*k/44100));}
     require('fs').writeFileSync('$audio', Buffer.from(x.buffer));"
 fi
-echo "audio: $(basename "$audio")"
-ref=$(NODE_PATH="$here/../reference/node_modules" node "$here/essentia_stage.js" "$audio")
-echo "essentia.js: $ref"
-ours=$(KORVANI_RHYTHM_BENCH_AUDIO="$audio" "$build/bench/rhythm/rhythm_bench" --benchmark_format=json)
-/usr/bin/python3 - "$ref" "$ours" <<'PY'
-import json, sys
-reference = json.loads(sys.argv[1])
-ref = reference["seconds"]
-runs = {b["run_name"]: b for b in json.loads(sys.argv[2])["benchmarks"] if b.get("run_type") == "iteration"}
-one = runs["tempoStage/1/iterations:3/real_time"]
-two = runs["tempoStage/2/iterations:3/real_time"]
-for b in (one, two):
-    if b.get("error_occurred"):
-        sys.exit("benchmark failed: " + b.get("error_message", ""))
-print(f"essentia.js {ref:.2f} s, ours 1 thread {one['real_time']:.2f} s, 2 threads {two['real_time']:.2f} s")
-print(f"ours (1 thread) is {ref / one['real_time']:.1f}x faster than essentia.js (target 5x)")
-# On a busy machine wall time depends on the neighbours; one thread's CPU time does not.
-print(f"by CPU time: essentia.js {reference['cpuSeconds']:.2f} s, ours {one['cpu_time']:.2f} s,"
-      f" {reference['cpuSeconds'] / one['cpu_time']:.1f}x")
-print(f"2 threads vs 1: {one['real_time'] / two['real_time']:.2f}x, results identical")
-PY
+compare_stage "tempo stage" "$here/essentia_stage.js" "$build/bench/rhythm/rhythm_bench" KORVANI_RHYTHM_BENCH_AUDIO tempoStage "$audio"
