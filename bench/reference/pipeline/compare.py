@@ -1,0 +1,86 @@
+"""Agreement of the whole-pipeline records (reference_pipeline_records' output): per input
+the practical tempo, the key, the tuning within 1 Hz and the tempo status text a ready
+track shows, as shares over all inputs and per source, with every miss listed."""
+import collections
+import json
+import math
+
+TARGETS = {"bpm": 0.90, "key": 0.90, "tuning": 0.90, "tempoStatus": 0.85}
+
+
+def number(value):
+    if isinstance(value, str):
+        return float(value.replace("Infinity", "inf"))
+    return 0.0 if value is None else float(value)
+
+
+def checks(record):
+    ref, ours = record["reference"], record["ours"]
+    return {
+        "bpm": number(ref.get("bpm")) == number(ours.get("bpm")),
+        "key": ref.get("key", "") == ours.get("key", ""),
+        "tuning": abs(number(ref.get("tuningFrequency")) - number(ours.get("tuningFrequency"))) <= 1.0,
+        "tempoStatus": record["referenceTempoStatus"] == record["oursTempoStatus"],
+    }
+
+
+def detail(field, record):
+    ref, ours = record["reference"], record["ours"]
+    if field == "bpm":
+        return "reference %s (raw %.3f), ours %s (raw %.3f)" % (
+            ref.get("bpm"), number(ref.get("rawBpm")), ours.get("bpm"), number(ours.get("rawBpm")))
+    if field == "key":
+        return "reference %r (strength %.3f), ours %r (strength %.3f)" % (
+            ref.get("key", ""), number(ref.get("keyStrength")), ours.get("key", ""), number(ours.get("keyStrength")))
+    if field == "tuning":
+        return "reference %.2f Hz, ours %.2f Hz" % (number(ref.get("tuningFrequency")),
+                                                   number(ours.get("tuningFrequency")))
+    return "reference %s (confidence %.2f, consensus %s, spread %.2f), ours %s (confidence %.2f, consensus %s, spread %.2f)" % (
+        record["referenceTempoStatus"], number(ref.get("tempoConfidence")), ref.get("tempoConsensus"),
+        number(ref.get("spread")), record["oursTempoStatus"], number(ours.get("tempoConfidence")),
+        ours.get("tempoConsensus"), number(ours.get("spread")))
+
+
+def report(records_path):
+    with open(records_path) as f:
+        records = json.load(f)["records"]
+    failed = [r for r in records if "ours" not in r]
+    for r in failed:
+        print("%s: our analysis failed: %s" % (r["name"], r.get("oursError")))
+    records = [r for r in records if "ours" in r]
+    if not records:
+        print("no records")
+        return False
+
+    totals = collections.Counter()
+    per_source = collections.defaultdict(collections.Counter)
+    misses = []
+    for r in records:
+        source = r["name"].split("__")[0]
+        per_source[source]["inputs"] += 1
+        for field, ok in checks(r).items():
+            totals[field] += ok
+            per_source[source][field] += ok
+            if not ok:
+                misses.append((r["name"], field, detail(field, r)))
+        if r.get("referencePitchMismatches"):
+            print("%s: %d sections with another reference pitch on the reference side"
+                  % (r["name"], r["referencePitchMismatches"]))
+
+    n = len(records)
+    print("%d inputs from %d sources" % (n, len(per_source)))
+    print("%-40s %6s %6s %6s %6s %6s" % ("source", "inputs", "bpm", "key", "tuning", "tempo"))
+    for source, c in sorted(per_source.items()):
+        print("%-40s %6d %6d %6d %6d %6d" % (source, c["inputs"], c["bpm"], c["key"], c["tuning"], c["tempoStatus"]))
+    ok = not failed
+    for field, target in TARGETS.items():
+        share = totals[field] / n
+        ok = ok and share >= target
+        print("%-12s %5.1f %%  (%d of %d, target %.0f %%)" % (field, 100 * share, totals[field], n, 100 * target))
+    for name, field, text in misses:
+        print("miss %-12s %s: %s" % (field, name, text))
+    ours = sum(r.get("oursSeconds", 0) for r in records)
+    ref = sum(r.get("referenceSeconds", 0) for r in records)
+    if ours > 0:
+        print("time: essentia.js %.1f s, ours %.1f s (%.1fx)" % (ref, ours, ref / ours))
+    return ok
