@@ -78,8 +78,10 @@ void TrackAnalysisStage::prepared(const std::shared_ptr<Run>& run, Result<std::v
     if (!mono44100) return finish(run, AnalysisFailure{mono44100.message()});
 
     std::weak_ptr<Run> weak = run;
+    // Result's operator* is const: moving through it would copy the whole signal here, on
+    // the interface thread, and hold it twice.
     run->analysis = analyze(
-        std::move(*mono44100),
+        std::move(mono44100).value(),
         [weak](double value, const QString& label) {
             auto run = weak.lock();
             if (!run || run->finished) return;
@@ -111,7 +113,7 @@ void TrackAnalysisStage::prepared(const std::shared_ptr<Run>& run, Result<std::v
 void TrackAnalysisStage::analysisFinished(const std::shared_ptr<Run>& run, Result<AnalysisResult> result) {
     if (run->finished) return;
     if (!result) return finish(run, AnalysisFailure{result.message()});
-    run->record = std::move(*result);
+    run->record = std::move(result).value();
     if (run->crossCheck) keyCheckFinished(run, std::move(*run->crossCheck));
 }
 
