@@ -3,6 +3,7 @@
 #include "core/base/result.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace korvani {
@@ -17,5 +18,7 @@ std::int64_t analysisLength(std::int64_t length, int rate);
 // the resampler's own output is zero-padded or cut to that. A 44100 Hz signal keeps its
 // samples. Fails with the resampler's text.
 Result<std::vector<float>> resampleForAnalysis(std::vector<float> mono, int rate);
+// The same from samples the caller keeps (a mono track's own channel), without a copy.
+Result<std::vector<float>> resampleForAnalysis(std::span<const float> mono, int rate);
 
 }  // namespace korvani

@@ -26,6 +26,14 @@ KeyCrossCheckAnswer answerRecord(const Result<QString>& key) {
     return {QStringLiteral("ok"), *key, QString()};
 }
 
+// The mono 44100 Hz signal of the analysis job. A mono track at another rate is resampled
+// straight from its channel: folding it down first would only add a full copy.
+Result<std::vector<float>> prepareForAnalysis(const DecodedAudio& audio) {
+    if (audio.channelCount() == 1 && audio.sampleRate != kAnalysisRate)
+        return resampleForAnalysis(ChannelView(audio.channels.front()), audio.sampleRate);
+    return resampleForAnalysis(foldDownToMono(audio.views()), audio.sampleRate);
+}
+
 }  // namespace
 
 struct TrackAnalysisStage::Run {
@@ -62,7 +70,7 @@ void TrackAnalysisStage::start(const AnalysisRequest& request, Callbacks callbac
     // Folding and resampling 20 minutes of 96 kHz audio takes seconds: not on this thread.
     std::weak_ptr<Run> weak = run;
     const Status launched = options_.launchPreparation([link = link_, stage = this, weak, audio = request.audio] {
-        Result<std::vector<float>> mono = resampleForAnalysis(foldDownToMono(audio->views()), audio->sampleRate);
+        Result<std::vector<float>> mono = prepareForAnalysis(*audio);
         link->post([stage, weak, mono = std::move(mono)]() mutable {
             if (auto run = weak.lock()) stage->prepared(run, std::move(mono));
         });
