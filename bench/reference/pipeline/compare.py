@@ -79,8 +79,4 @@ def report(records_path):
         print("%-12s %5.1f %%  (%d of %d, target %.0f %%)" % (field, 100 * share, totals[field], n, 100 * target))
     for name, field, text in misses:
         print("miss %-12s %s: %s" % (field, name, text))
-    ours = sum(r.get("oursSeconds", 0) for r in records)
-    ref = sum(r.get("referenceSeconds", 0) for r in records)
-    if ours > 0:
-        print("time: essentia.js %.1f s, ours %.1f s (%.1fx)" % (ref, ours, ref / ours))
     return ok
