@@ -34,6 +34,9 @@ public:
     T& value() & { assert(ok()); return std::get<T>(state_); }
     T&& value() && { assert(ok()); return std::get<T>(std::move(state_)); }
     const T& operator*() const& { return value(); }
+    T& operator*() & { return value(); }
+    // So that std::move(*result) moves the value out instead of copying it.
+    T&& operator*() && { return std::move(*this).value(); }
     const T* operator->() const { return &value(); }
 
     const Error& error() const { assert(!ok()); return std::get<Error>(state_); }

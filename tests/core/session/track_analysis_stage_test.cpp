@@ -123,6 +123,20 @@ TEST(TrackAnalysisStage, FoldsResamplesMergesAndMapsProgress) {
     }
 }
 
+TEST(TrackAnalysisStage, AMonoTrackAtAnotherRateReachesTheJobAtTheExactLength) {
+    ensureApplication();
+    StageRun run;
+    auto stage = makeStage(run, [] { return aMinorAt(90); });
+    const auto mono = sine(480000, 440, 48000);
+    startAndWait(*stage, run, audioOf({mono}, 48000));
+    ASSERT_TRUE(std::holds_alternative<AnalysisSuccess>(*run.outcome));
+    ASSERT_EQ(run.jobInput.size(), 441000u);
+    // The resampled sine keeps its level (mean square of a 0.5 sine is 0.125).
+    double energy = 0;
+    for (std::size_t i = 1000; i < 440000; ++i) energy += static_cast<double>(run.jobInput[i]) * run.jobInput[i];
+    EXPECT_NEAR(energy / 439000.0, 0.125, 0.005);
+}
+
 TEST(TrackAnalysisStage, ACrossCheckThatFailsStillEndsReady) {
     ensureApplication();
     StageRun run;
