@@ -8,7 +8,7 @@
 bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 corpus_piece_of_4_minutes() {
-  for f in "$bench_dir"/reference/work/corpus/*.f32; do
+  for f in "$bench_dir"/reference/downloads/corpus/*.f32; do
     if [ -f "$f" ] && [ "$(stat -c %s "$f")" -ge $((240 * 44100 * 4)) ]; then echo "$f"; return; fi
   done
 }

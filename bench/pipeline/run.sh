@@ -4,7 +4,7 @@
 # track:
 #   bench/pipeline/run.sh <release build dir> [audio.f32]
 # The audio is a mono 44.1 kHz float32 file of at least 4 minutes (by default the first
-# such corpus piece, bench/reference/work/corpus). Its first 4 minutes go to essentia.js
+# such corpus piece, bench/reference/downloads/corpus). Its first 4 minutes go to essentia.js
 # as they are and to our stage as a decoded stereo track (right channel at 0.9), which
 # folds down, resamples (a pass-through at 44.1 kHz), analyses and cross-checks the key.
 # Without a corpus, a generated piece (chords on a beat) is used.
@@ -15,7 +15,7 @@ audio="${2:-}"
 work="$build/bench/pipeline/work"
 mkdir -p "$work"
 if [ -z "$audio" ]; then
-  for f in "$here"/../reference/work/corpus/*.f32; do
+  for f in "$here"/../reference/downloads/corpus/*.f32; do
     [ -f "$f" ] && [ "$(stat -c %s "$f")" -ge $((240 * 44100 * 4)) ] && { audio="$f"; break; }
   done
 fi

@@ -2,7 +2,7 @@
 # Speed of the tonal stage against essentia.js on the same 4-minute signal, in one session:
 #   bench/tonal/run.sh <release build dir> [audio.f32]
 # Without an audio file the first corpus piece of at least 4 minutes is used
-# (bench/reference/work/corpus), else a generated one.
+# (bench/reference/downloads/corpus), else a generated one.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../stage_speed.sh"
