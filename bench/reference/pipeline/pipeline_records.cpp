@@ -4,6 +4,7 @@
 //   ours:      the analysis job body on the same mono 44100 Hz file.
 // Both are written with toJson, with the tempo status text a ready track would show.
 //   reference_pipeline_records <essentia.json> <out.json> [--threads N] [--reference-only]
+#include "../raw_signal.h"
 #include "core/tonal/analysis_record.h"
 #include "core/tonal/analysis_result_json.h"
 #include "core/tonal/confidence.h"
@@ -31,14 +32,7 @@ namespace {
 
 constexpr double kRate = 44100;
 
-std::vector<float> readF32(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
-}
+using korvani::reference::readF32;
 
 // JSON has no NaN: the reference side writes null for a value that was not finite.
 double number(const QJsonValue& value) {

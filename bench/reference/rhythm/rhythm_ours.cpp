@@ -2,6 +2,7 @@
 // sections of a manifest, written as JSON in the same shape.
 //   reference_rhythm_ours <manifest.json> <out.json>
 //   reference_rhythm_ours --candidates <file.f32>   (the five candidate tick sequences)
+#include "../raw_signal.h"
 #include "dsp/rhythm/beat_tracker_multi_feature.h"
 #include "dsp/rhythm/percival_bpm_estimator.h"
 #include "dsp/rhythm/rhythm_extractor.h"
@@ -20,14 +21,7 @@ using namespace korvani::dsp;
 
 namespace {
 
-std::vector<float> readF32(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
-}
+using korvani::reference::readF32;
 
 QJsonObject beatJson(std::span<const float> samples) {
     const Rhythm r = rhythmExtractor(samples, {.minTempo = 40, .maxTempo = 240});

@@ -1,5 +1,6 @@
 // Our side of the tonal comparison: the same measurements as essentia_side.js on the
 // sections of a manifest, written as JSON in the same shape.
+#include "../raw_signal.h"
 #include "dsp/tonal/key_extractor.h"
 #include "dsp/tonal/section_chroma.h"
 #include "dsp/tonal/tuning_frequency_extractor.h"
@@ -20,14 +21,7 @@ using namespace korvani::dsp;
 
 namespace {
 
-std::vector<float> readF32(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
-}
+using korvani::reference::readF32;
 
 QJsonValue chromaJson(std::span<const float> samples, double reference) {
     auto chroma = sectionChroma(samples, reference);
