@@ -5,6 +5,7 @@
 'use strict';
 const fs = require('fs');
 const { Essentia, EssentiaWASM } = require('essentia.js');
+const { meanChroma } = require('../reference/essentia_chroma.js');
 
 const ess = new Essentia(EssentiaWASM);
 const b = fs.readFileSync(process.argv[2]);
@@ -32,27 +33,7 @@ function lastTuning(x, frameSize) {
   return values[values.length - 1];
 }
 
-function chroma(x, reference) {
-  const sum = new Float64Array(12);
-  let count = 0;
-  for (let start = -2048; start < x.length; start += 4096) {
-    const frame = new Float32Array(4096);
-    const from = Math.max(0, start);
-    const to = Math.min(x.length, start + 4096);
-    frame.set(x.subarray(from, to), from - start);
-    const fv = ess.arrayToVector(frame);
-    const w = ess.Windowing(fv, true, 4096, 'blackmanharris62', 0, true);
-    const s = ess.Spectrum(w.frame, 4096);
-    const p = ess.SpectralPeaks(s.spectrum, 0.0001, 3500, 60, 25, 'magnitude', 44100);
-    const h = ess.HPCP(p.frequencies, p.magnitudes, true, 500, 0, 3500, false, 25, false, 'unitMax', reference, 44100, 12, 'cosine', 1);
-    const hpcp = ess.vectorToArray(h.hpcp);
-    for (let k = 0; k < 12; k++) sum[(k + 9) % 12] += hpcp[k];
-    count++;
-    for (const v of [fv, w.frame, s.spectrum, p.frequencies, p.magnitudes, h.hpcp]) v.delete();
-    if (to - start < 4096 && start + 2048 >= x.length) break;
-  }
-  return Array.from(sum, (v) => v / count);
-}
+const chroma = (x, reference) => meanChroma(ess, x, reference);
 
 const started = process.hrtime.bigint();
 const cpuStarted = process.cpuUsage();

@@ -10,47 +10,13 @@
 'use strict';
 const fs = require('fs');
 const { Essentia, EssentiaWASM } = require('essentia.js');
+const { readF32, meanChroma } = require('../essentia_chroma.js');
 
 const ess = new Essentia(EssentiaWASM);
 const [manifestPath, outPath] = process.argv.slice(2);
 const manifest = JSON.parse(fs.readFileSync(manifestPath, 'utf8'));
 const profiles = ['bgate', 'krumhansl', 'temperley'];
-
-function readF32(file) {
-  const b = fs.readFileSync(file);
-  return new Float32Array(b.buffer, b.byteOffset, b.length / 4);
-}
-
-function frames(signal, frameSize, hopSize, visit) {
-  const n = signal.length;
-  if (n === 0) return;
-  for (let start = -Math.floor((frameSize + 1) / 2); start < n; start += hopSize) {
-    const frame = new Float32Array(frameSize);
-    const from = Math.max(0, start);
-    const to = Math.min(n, start + frameSize);
-    frame.set(signal.subarray(from, to), from - start);
-    visit(frame);
-    if (to - start < frameSize && start + Math.floor(frameSize / 2) >= n) break;
-  }
-}
-
-function chroma(samples, reference) {
-  const sum = new Float64Array(12);
-  let count = 0;
-  frames(samples, 4096, 4096, (frame) => {
-    const fv = ess.arrayToVector(frame);
-    const w = ess.Windowing(fv, true, 4096, 'blackmanharris62', 0, true);
-    const s = ess.Spectrum(w.frame, 4096);
-    const p = ess.SpectralPeaks(s.spectrum, 0.0001, 3500, 60, 25, 'magnitude', 44100);
-    const h = ess.HPCP(p.frequencies, p.magnitudes, true, 500, 0, 3500, false, 25, false, 'unitMax',
-                       reference, 44100, 12, 'cosine', 1);
-    const hpcp = ess.vectorToArray(h.hpcp);
-    for (let b = 0; b < 12; b++) sum[(b + 9) % 12] += hpcp[b];
-    count++;
-    for (const v of [fv, w.frame, s.spectrum, p.frequencies, p.magnitudes, h.hpcp]) v.delete();
-  });
-  return count ? Array.from(sum, (v) => v / count) : null;
-}
+const chroma = (samples, reference) => meanChroma(ess, samples, reference);
 
 function key(samples, reference, profile) {
   const v = ess.arrayToVector(samples);
