@@ -3,6 +3,7 @@
 #include "media/memory_input.h"
 #include "media/plane_resampler.h"
 #include "media/truncation_check.h"
+#include "media/vorbis_file.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -111,26 +112,31 @@ Status appendFrame(const AVFrame& frame, Planes& out) {
     return succeeded();
 }
 
-class StreamDecoder {
+// Gathers decoded audio as float planes at the requested rate, whichever decoder it comes
+// from: the first block fixes the channel count and rate, later ones must keep them.
+class PlaneCollector {
 public:
-    StreamDecoder(AVCodecContext& codec, const DecodeRequest& request, std::int64_t reserveFrames)
-        : codec_(codec), request_(request), reserveFrames_(reserveFrames) {}
+    PlaneCollector(const DecodeRequest& request, std::int64_t reserveFrames)
+        : request_(request), reserveFrames_(reserveFrames) {}
 
-    // Sends one packet (null: end of stream) and takes every frame it yields.
-    Status feed(const AVPacket* packet) {
-        int rc = avcodec_send_packet(&codec_, packet);
-        // A damaged packet is skipped, as players do; a file that yields nothing fails later.
-        if (rc == AVERROR_INVALIDDATA) return succeeded();
-        if (rc < 0 && rc != AVERROR_EOF) return failure(QStringLiteral("decoder: %1").arg(averrorText(rc)));
-        while (!full()) {
-            rc = avcodec_receive_frame(&codec_, frame_.get());
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return succeeded();
-            if (rc == AVERROR_INVALIDDATA) continue;
-            if (rc < 0) return failure(QStringLiteral("decoder: %1").arg(averrorText(rc)));
-            Status taken = take(*frame_);
-            av_frame_unref(frame_.get());
-            if (!taken) return taken;
-        }
+    // A libavcodec frame of any sample format.
+    Status take(const AVFrame& frame) {
+        if (frame.nb_samples <= 0) return succeeded();
+        if (Status format = accept(frame.ch_layout.nb_channels, frame.sample_rate); !format) return format;
+        if (!resampler_) return appendFrame(frame, out_);
+        for (auto& plane : scratch_) plane.clear();
+        if (Status converted = appendFrame(frame, scratch_); !converted) return converted;
+        std::vector<const float*> planes;
+        for (const auto& plane : scratch_) planes.push_back(plane.data());
+        return resampler_->process(planes.data(), frame.nb_samples, out_);
+    }
+
+    // Float planes, one per channel.
+    Status take(const std::vector<const float*>& planes, int frames, int rate) {
+        if (frames <= 0) return succeeded();
+        if (Status format = accept(static_cast<int>(planes.size()), rate); !format) return format;
+        if (resampler_) return resampler_->process(planes.data(), frames, out_);
+        for (std::size_t c = 0; c < planes.size(); ++c) out_[c].insert(out_[c].end(), planes[c], planes[c] + frames);
         return succeeded();
     }
 
@@ -141,53 +147,114 @@ public:
 
     bool full() const { return request_.frameLimit >= 0 && frames() > request_.frameLimit; }
     std::int64_t frames() const { return out_.empty() ? 0 : static_cast<std::int64_t>(out_.front().size()); }
-    int sourceRate() const { return sourceRate_; }
     Planes& planes() { return out_; }
 
 private:
-    Status take(const AVFrame& frame) {
-        const int channels = frame.ch_layout.nb_channels;
-        if (frame.nb_samples <= 0) return succeeded();
-        if (channels <= 0 || frame.sample_rate <= 0) return failure(QStringLiteral("frame without format"));
-        if (out_.empty()) {
-            sourceRate_ = frame.sample_rate;
-            out_.resize(static_cast<std::size_t>(channels));
-            for (auto& plane : out_) {
-                plane.reserve(static_cast<std::size_t>(reserveFrames_));
-                adviseLargePages(plane);
+    Status accept(int channels, int rate) {
+        if (channels <= 0 || rate <= 0) return failure(QStringLiteral("frame without format"));
+        if (!out_.empty()) {
+            if (channels != static_cast<int>(out_.size()) || rate != sourceRate_) {
+                return failure(QStringLiteral("stream changes its format"));
             }
-            if (sourceRate_ != request_.sampleRate) {
-                auto resampler = PlaneResampler::create(channels, sourceRate_, request_.sampleRate);
-                if (!resampler) return resampler.error();
-                resampler_ = std::move(resampler).value();
-                scratch_.resize(static_cast<std::size_t>(channels));
-            }
-        } else if (channels != static_cast<int>(out_.size()) || frame.sample_rate != sourceRate_) {
-            return failure(QStringLiteral("stream changes its format"));
+            return succeeded();
         }
-        if (!resampler_) return appendFrame(frame, out_);
-        for (auto& plane : scratch_) plane.clear();
-        if (Status converted = appendFrame(frame, scratch_); !converted) return converted;
-        std::vector<const float*> planes;
-        for (const auto& plane : scratch_) planes.push_back(plane.data());
-        return resampler_->process(planes.data(), frame.nb_samples, out_);
+        sourceRate_ = rate;
+        out_.resize(static_cast<std::size_t>(channels));
+        for (auto& plane : out_) {
+            plane.reserve(static_cast<std::size_t>(reserveFrames_));
+            adviseLargePages(plane);
+        }
+        if (sourceRate_ != request_.sampleRate) {
+            auto resampler = PlaneResampler::create(channels, sourceRate_, request_.sampleRate);
+            if (!resampler) return resampler.error();
+            resampler_ = std::move(resampler).value();
+            scratch_.resize(static_cast<std::size_t>(channels));
+        }
+        return succeeded();
     }
 
-    AVCodecContext& codec_;
     const DecodeRequest& request_;
     std::int64_t reserveFrames_;
-    std::unique_ptr<AVFrame, FrameDeleter> frame_{av_frame_alloc()};
     std::unique_ptr<PlaneResampler> resampler_;
     Planes out_;
     Planes scratch_;
     int sourceRate_ = 0;
 };
 
-}  // namespace
+class StreamDecoder {
+public:
+    StreamDecoder(AVCodecContext& codec, PlaneCollector& out) : codec_(codec), out_(out) {}
 
-Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes, const QString& fileName,
-                                 const DecodeRequest& request) {
-    if (request.sampleRate <= 0) return failure(QStringLiteral("no target sample rate"));
+    // Sends one packet (null: end of stream) and takes every frame it yields.
+    Status feed(const AVPacket* packet) {
+        int rc = avcodec_send_packet(&codec_, packet);
+        // A damaged packet is skipped, as players do; a file that yields nothing fails later.
+        if (rc == AVERROR_INVALIDDATA) return succeeded();
+        if (rc < 0 && rc != AVERROR_EOF) return failure(QStringLiteral("decoder: %1").arg(averrorText(rc)));
+        while (!out_.full()) {
+            rc = avcodec_receive_frame(&codec_, frame_.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return succeeded();
+            if (rc == AVERROR_INVALIDDATA) continue;
+            if (rc < 0) return failure(QStringLiteral("decoder: %1").arg(averrorText(rc)));
+            Status taken = out_.take(*frame_);
+            av_frame_unref(frame_.get());
+            if (!taken) return taken;
+        }
+        return succeeded();
+    }
+
+private:
+    AVCodecContext& codec_;
+    PlaneCollector& out_;
+    std::unique_ptr<AVFrame, FrameDeleter> frame_{av_frame_alloc()};
+};
+
+bool cancelled(const DecodeRequest& request) {
+    return request.cancel != nullptr && request.cancel->load(std::memory_order_relaxed);
+}
+
+// Room for the declared length (plus one codec frame of slack) is reserved up front so the
+// planes never regrow: regrowing would briefly need twice the audio's memory.
+std::int64_t framesToReserve(const std::optional<std::int64_t>& declared, const DecodeRequest& request) {
+    if (declared && *declared <= kMaxReserveFrames && (request.frameLimit < 0 || *declared <= request.frameLimit + 1)) {
+        return *declared + 4096;
+    }
+    return 0;
+}
+
+// The collected planes as the decoded audio, checked against the length the container
+// declares; `trimToDeclared` for containers that keep encoder padding past it.
+Result<DecodedAudio> collected(PlaneCollector& collector, const DecodeRequest& request,
+                               const std::optional<std::int64_t>& declared, bool trimToDeclared) {
+    if (Status flushed = collector.finish(); !flushed) return flushed.error();
+    Planes& planes = collector.planes();
+    std::int64_t frames = collector.frames();
+    if (frames <= 0) return failure(QStringLiteral("no audio decoded"));
+    if (!collector.full() && declared) {
+        // M4A keeps encoder padding after the last real sample; its header has the true length.
+        if (trimToDeclared && frames > *declared) frames = *declared;
+        // A declared length far beyond what decodes means the file was cut short. Some
+        // headers count whole codec frames including the encoder's delay and padding (an
+        // MP3's Xing frame count), hence the slack of a few frames.
+        const std::int64_t slack = *declared / 100 + 4 * 1152;
+        if (frames + slack < *declared) return failure(QStringLiteral("file ends before its declared length"));
+    }
+    // A header may declare a length that rounds to nothing.
+    if (frames <= 0) return failure(QStringLiteral("no audio decoded"));
+    for (auto& plane : planes) {
+        plane.resize(static_cast<std::size_t>(frames));
+        // Give back a reservation that turned out far too large (a header that overstates).
+        if (plane.capacity() - plane.size() > plane.size() / 8 + 65536) plane.shrink_to_fit();
+    }
+
+    DecodedAudio audio;
+    audio.sampleRate = request.sampleRate;
+    audio.channels = std::move(planes);
+    return audio;
+}
+
+Result<DecodedAudio> decodeWithLibavcodec(std::span<const std::uint8_t> bytes, const QString& fileName,
+                                          const DecodeRequest& request) {
     auto opened = MemoryInput::open(bytes, fileName, request.cancel);
     if (!opened) return opened.error();
     MemoryInput& input = *opened.value();
@@ -218,55 +285,63 @@ Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes, const QStr
     if (rc < 0) return failure(QStringLiteral("cannot open decoder: %1").arg(averrorText(rc)));
 
     const std::optional<std::int64_t> declared = declaredFrames(format, *stream, request.sampleRate);
-    std::int64_t reserve = 0;
-    if (declared && *declared <= kMaxReserveFrames && (request.frameLimit < 0 || *declared <= request.frameLimit + 1)) {
-        // Room for the declared length (plus one codec frame of slack) is reserved up front so
-        // the planes never regrow: regrowing would briefly need twice the audio's memory.
-        reserve = *declared + 4096;
-    }
-
-    StreamDecoder decoder(*context, request, reserve);
+    PlaneCollector collector(request, framesToReserve(declared, request));
+    StreamDecoder decoder(*context, collector);
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     if (!packet) return failure(QStringLiteral("out of memory"));
-    while (!decoder.full()) {
+    while (!collector.full()) {
         if (input.cancelled()) return failure(QStringLiteral("cancelled"));
         rc = av_read_frame(&format, packet.get());
-        if (rc == AVERROR_EOF) break;
+        // Some demuxers answer stray bytes at the very end (a few after the last ADTS frame)
+        // with an error instead of the end of file; the framing check above has already
+        // refused a file that was cut short, so what remains is the end of the stream.
+        if (rc == AVERROR_EOF || (rc < 0 && avio_feof(format.pb))) break;
         if (rc < 0) return failure(QStringLiteral("cannot read the file: %1").arg(averrorText(rc)));
         Status fed = packet->stream_index == stream->index ? decoder.feed(packet.get()) : succeeded();
         av_packet_unref(packet.get());
         if (!fed) return fed.error();
     }
     if (input.cancelled()) return failure(QStringLiteral("cancelled"));
-    if (!decoder.full()) {
+    if (!collector.full()) {
         if (Status drained = decoder.feed(nullptr); !drained) return drained.error();
     }
-    if (Status flushed = decoder.finish(); !flushed) return flushed.error();
+    return collected(collector, request, declared, isMp4Family(format));
+}
 
-    Planes& planes = decoder.planes();
-    std::int64_t frames = decoder.frames();
-    if (frames <= 0) return failure(QStringLiteral("no audio decoded"));
-    if (!decoder.full() && declared) {
-        // M4A keeps encoder padding after the last real sample; its header has the true length.
-        if (isMp4Family(format) && frames > *declared) frames = *declared;
-        // A declared length far beyond what decodes means the file was cut short. Some
-        // headers count whole codec frames including the encoder's delay and padding (an
-        // MP3's Xing frame count), hence the slack of a few frames.
-        const std::int64_t slack = *declared / 100 + 4 * 1152;
-        if (frames + slack < *declared) return failure(QStringLiteral("file ends before its declared length"));
-    }
-    // A header may declare a length that rounds to nothing.
-    if (frames <= 0) return failure(QStringLiteral("no audio decoded"));
-    for (auto& plane : planes) {
-        plane.resize(static_cast<std::size_t>(frames));
-        // Give back a reservation that turned out far too large (a header that overstates).
-        if (plane.capacity() - plane.size() > plane.size() / 8 + 65536) plane.shrink_to_fit();
-    }
+Result<DecodedAudio> decodeWithLibvorbisfile(std::span<const std::uint8_t> bytes, const DecodeRequest& request) {
+    if (endsBeforeItsFraming(bytes, "ogg")) return failure(QStringLiteral("file is cut short"));
+    auto opened = VorbisFile::open(bytes);
+    if (!opened) return opened.error();
+    VorbisFile& file = *opened.value();
+    if (file.sampleRate() <= 0) return failure(QStringLiteral("frame without format"));
 
-    DecodedAudio audio;
-    audio.sampleRate = request.sampleRate;
-    audio.channels = std::move(planes);
-    return audio;
+    std::optional<std::int64_t> declared;
+    if (const auto total = file.totalFrames()) declared = av_rescale(*total, request.sampleRate, file.sampleRate());
+    PlaneCollector collector(request, framesToReserve(declared, request));
+    std::vector<const float*> planes;
+    while (!collector.full()) {
+        if (cancelled(request)) return failure(QStringLiteral("cancelled"));
+        int rate = 0;
+        const Result<int> frames = file.read(planes, rate);
+        if (!frames) return frames.error();
+        if (*frames == 0) break;
+        if (Status taken = collector.take(planes, *frames, rate); !taken) return taken.error();
+    }
+    if (cancelled(request)) return failure(QStringLiteral("cancelled"));
+    return collected(collector, request, declared, false);
+}
+
+}  // namespace
+
+Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes, const QString& fileName,
+                                 const DecodeRequest& request) {
+    if (request.sampleRate <= 0) return failure(QStringLiteral("no target sample rate"));
+    auto audio = decodeWithLibavcodec(bytes, fileName, request);
+    if (audio || cancelled(request) || !looksLikeOggVorbis(bytes)) return audio;
+    // Vorbis headers that libavformat or libavcodec reject may still be ones libvorbis plays.
+    auto second = decodeWithLibvorbisfile(bytes, request);
+    if (second) return second;
+    return failure(audio.message() + QStringLiteral("; ") + second.message());
 }
 
 }  // namespace korvani

@@ -23,7 +23,8 @@ struct DecodeRequest {
 // channel count. Priming and padding samples that the container declares are dropped, and
 // M4A audio is cut to the duration its header declares. Fails on anything that yields no
 // audio, on a stream that changes its format mid-way, and on a file that ends well before
-// the length its header declares (a truncated file).
+// the length its header declares (a truncated file). Ogg Vorbis that libavformat or
+// libavcodec cannot open or decode is decoded by libvorbisfile, to the same planes.
 Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes, const QString& fileName,
                                  const DecodeRequest& request);
 

@@ -1,6 +1,7 @@
 #include "media/container_probe.h"
 
 #include "media/memory_input.h"
+#include "media/vorbis_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,9 +38,7 @@ std::optional<double> declaredDuration(const AVFormatContext& format, const AVSt
     return std::nullopt;
 }
 
-}  // namespace
-
-Result<ContainerInfo> probeContainer(std::span<const std::uint8_t> bytes, const QString& fileName) {
+Result<ContainerInfo> probeWithLibavformat(std::span<const std::uint8_t> bytes, const QString& fileName) {
     auto opened = MemoryInput::open(bytes, fileName);
     if (!opened) return opened.error();
     MemoryInput& input = *opened.value();
@@ -66,6 +65,33 @@ Result<ContainerInfo> probeContainer(std::span<const std::uint8_t> bytes, const 
     }
     if (codec.ch_layout.nb_channels > 0) info.channels = codec.ch_layout.nb_channels;
     info.durationSeconds = declaredDuration(*input.format(), *stream);
+    return info;
+}
+
+// The same fields as libavformat reports for Ogg Vorbis, read by libvorbisfile.
+Result<ContainerInfo> probeWithLibvorbisfile(std::span<const std::uint8_t> bytes) {
+    auto opened = VorbisFile::open(bytes);
+    if (!opened) return opened.error();
+    const VorbisFile& file = *opened.value();
+    ContainerInfo info;
+    info.container = QStringLiteral("ogg");
+    info.codec = QString::fromUtf8(avcodec_get_name(AV_CODEC_ID_VORBIS));
+    info.sampleRate = file.sampleRate();
+    info.channels = file.channels();
+    if (const auto frames = file.totalFrames(); frames && info.sampleRate > 0) {
+        info.durationSeconds = static_cast<double>(*frames) / info.sampleRate;
+    }
+    return info;
+}
+
+}  // namespace
+
+Result<ContainerInfo> probeContainer(std::span<const std::uint8_t> bytes, const QString& fileName) {
+    auto info = probeWithLibavformat(bytes, fileName);
+    if (info || !looksLikeOggVorbis(bytes)) return info;
+    // Vorbis headers that libavformat rejects may still be ones libvorbis plays.
+    auto vorbis = probeWithLibvorbisfile(bytes);
+    if (vorbis) return vorbis;
     return info;
 }
 

@@ -22,7 +22,8 @@ struct ContainerInfo {
 // Reads the container headers of a whole file held in memory, without decoding the audio
 // (a few packets are parsed only where the headers carry no rate or channel count, as for
 // MP3, FLAC and raw AAC). Embedded cover images are never taken for the audio stream.
-// Fails when no audio stream is found.
+// Ogg Vorbis whose headers libavformat rejects is read by libvorbisfile, with the same
+// fields. Fails when no audio stream is found.
 Result<ContainerInfo> probeContainer(std::span<const std::uint8_t> bytes, const QString& fileName);
 
 }  // namespace korvani

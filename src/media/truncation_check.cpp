@@ -27,38 +27,69 @@ bool wavDataCut(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+// Whether the `available` bytes at `page` begin an Ogg page header, judged on the fields
+// present: the whole capture pattern, stream structure version 0 and no header-type flags
+// beyond continued, first and last.
+bool oggPageStarts(const std::uint8_t* page, std::uint64_t available) {
+    if (available < 4 || std::memcmp(page, "OggS", 4) != 0) return false;
+    if (available > 4 && page[4] != 0) return false;
+    if (available > 5 && (page[5] & ~0x07u) != 0) return false;
+    return true;
+}
+
 bool oggPageCut(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint64_t kHeader = 27;
     std::uint64_t offset = 0;
     while (offset < bytes.size()) {
-        if (offset + 27 > bytes.size()) return true;
+        const std::uint64_t available = bytes.size() - offset;
         const std::uint8_t* page = bytes.data() + offset;
-        // Not a page where one should start: damage of another kind, the decoder's call.
-        if (std::memcmp(page, "OggS", 4) != 0) return false;
+        // Stray bytes after the last page (players ignore them) or damage of another kind,
+        // which is the decoder's call: only a page that has begun can have been cut.
+        if (!oggPageStarts(page, available)) return false;
+        if (available < kHeader) return true;
         const std::uint64_t segments = page[26];
-        if (offset + 27 + segments > bytes.size()) return true;
+        if (kHeader + segments > available) return true;
         std::uint64_t body = 0;
-        for (std::uint64_t i = 0; i < segments; ++i) body += page[27 + i];
-        offset += 27 + segments + body;
+        for (std::uint64_t i = 0; i < segments; ++i) body += page[kHeader + i];
+        if (kHeader + segments + body > available) return true;
+        offset += kHeader + segments + body;
     }
-    return offset > bytes.size();
+    return false;
+}
+
+// Whether the `available` bytes at `frame` begin an ADTS frame header, judged on the fields
+// present: the sync word with layer 0, a defined sampling frequency index and a frame
+// length that covers at least the header.
+bool adtsFrameStarts(const std::uint8_t* frame, std::uint64_t available) {
+    if (available < 2 || frame[0] != 0xFF || (frame[1] & 0xF6) != 0xF0) return false;
+    if (available > 2 && ((frame[2] >> 2) & 0x0F) > 12) return false;
+    if (available > 5) {
+        const unsigned length = (frame[3] & 0x03u) << 11 | static_cast<unsigned>(frame[4]) << 3 | frame[5] >> 5;
+        if (length < 7) return false;
+    }
+    return true;
 }
 
 bool adtsFrameCut(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint64_t kHeader = 7;
     std::uint64_t offset = 0;
     if (bytes.size() >= 10 && std::memcmp(bytes.data(), "ID3", 3) == 0) {
         offset = 10 + ((std::uint64_t{bytes[6]} & 0x7f) << 21 | (std::uint64_t{bytes[7]} & 0x7f) << 14 |
                        (std::uint64_t{bytes[8]} & 0x7f) << 7 | (std::uint64_t{bytes[9]} & 0x7f));
+        if (offset > bytes.size()) return true;
     }
     while (offset < bytes.size()) {
-        if (offset + 7 > bytes.size()) return true;
+        const std::uint64_t available = bytes.size() - offset;
         const std::uint8_t* frame = bytes.data() + offset;
-        if (frame[0] != 0xFF || (frame[1] & 0xF6) != 0xF0) return false;
+        // As for Ogg: only a frame that has begun can have been cut.
+        if (!adtsFrameStarts(frame, available)) return false;
+        if (available < kHeader) return true;
         const std::uint64_t length = (std::uint64_t{frame[3]} & 0x03) << 11 | std::uint64_t{frame[4]} << 3 |
                                      std::uint64_t{frame[5]} >> 5;
-        if (length < 7) return false;
+        if (length > available) return true;
         offset += length;
     }
-    return offset > bytes.size();
+    return false;
 }
 
 }  // namespace

@@ -130,6 +130,21 @@ TEST(AudioDecoder, StopsPastTheFrameLimit) {
     EXPECT_LT(audio->frames(), 44100);
 }
 
+// The libvorbisfile path resamples and stops at the limit as the libavcodec path does.
+TEST(AudioDecoder, LibvorbisPathResamplesAndStopsPastTheLimit) {
+    const QString path = fixtures::framingPatchedVorbis(tone("dec-fallback.ogg", 2.0, 44100, 1, {"-c:a", "libvorbis"}));
+    ASSERT_FALSE(path.isEmpty());
+    auto audio = decodeFile(path, 48000);
+    ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
+    EXPECT_EQ(audio->sampleRate, 48000);
+    EXPECT_NEAR(static_cast<double>(audio->frames()), 96000.0, 32.0);
+
+    audio = decodeFile(path, 44100, 10000);
+    ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
+    EXPECT_GT(audio->frames(), 10000);
+    EXPECT_LT(audio->frames(), 88200);
+}
+
 TEST(AudioDecoder, OpusWithA44kHeaderDecodesAt48k) {
     const QString wav = tone("opus-src-44k.wav", 1.0, 44100, 2);
     const QString path = fixtures::cached("probe-44k.opus", [&](const QString& out) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 
@@ -77,22 +78,48 @@ std::uint32_t oggCrc(std::span<const std::uint8_t> page) {
     return crc;
 }
 
-bool patchOpusInputRate(std::vector<std::uint8_t>& file, std::uint32_t rate) {
-    // The first page holds only the OpusHead packet: 27-byte page header, segment table, packet.
+bool patchFirstOggPacket(std::vector<std::uint8_t>& file, const std::function<bool(std::span<std::uint8_t>)>& edit) {
     if (file.size() < 27 || std::memcmp(file.data(), "OggS", 4) != 0) return false;
     const std::size_t segments = file[26];
     const std::size_t headerSize = 27 + segments;
+    if (file.size() < headerSize) return false;
     std::size_t bodySize = 0;
     for (std::size_t i = 0; i < segments; ++i) bodySize += file[27 + i];
-    if (file.size() < headerSize + bodySize || bodySize < 19) return false;
-    std::uint8_t* head = file.data() + headerSize;
-    if (std::memcmp(head, "OpusHead", 8) != 0) return false;
-    for (int i = 0; i < 4; ++i) head[12 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+    if (file.size() < headerSize + bodySize) return false;
+    if (!edit(std::span(file.data() + headerSize, bodySize))) return false;
     std::uint8_t* crcField = file.data() + 22;
     std::memset(crcField, 0, 4);
     const std::uint32_t crc = oggCrc(std::span(file.data(), headerSize + bodySize));
     for (int i = 0; i < 4; ++i) crcField[i] = static_cast<std::uint8_t>(crc >> (8 * i));
     return true;
+}
+
+bool patchOpusInputRate(std::vector<std::uint8_t>& file, std::uint32_t rate) {
+    return patchFirstOggPacket(file, [rate](std::span<std::uint8_t> head) {
+        if (head.size() < 19 || std::memcmp(head.data(), "OpusHead", 8) != 0) return false;
+        for (int i = 0; i < 4; ++i) head[12 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+        return true;
+    });
+}
+
+QString framingPatchedVorbis(const QString& original) {
+    const QString name = QFileInfo(original).completeBaseName() + QStringLiteral("-framing.ogg");
+    return cached(name, [&](const QString& path) {
+        auto bytes = readBytes(original);
+        const bool patched = patchFirstOggPacket(bytes, [](std::span<std::uint8_t> id) {
+            // "\x01vorbis", version, channels, rate, three bit rates, block sizes, framing byte.
+            if (id.size() != 30 || std::memcmp(id.data(), "\x01vorbis", 7) != 0 || id[29] != 0x01) return false;
+            id[29] = 0x03;
+            return true;
+        });
+        return patched && writeBytes(path, bytes);
+    });
+}
+
+bool ffmpegDecodes(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"), {"-v", "error", "-xerror", "-i", path, "-f", "null", "-"});
+    return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 }  // namespace korvani::fixtures

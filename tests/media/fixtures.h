@@ -35,7 +35,21 @@ bool writeBytes(const QString& path, std::span<const std::uint8_t> bytes);
 // patching headers of generated Ogg files.
 std::uint32_t oggCrc(std::span<const std::uint8_t> page);
 
+// Lets `edit` change the first packet of an Ogg file (the body of its first page, which
+// holds only that packet) in place and fixes the page CRC. False when the file does not
+// begin with a whole page or `edit` refuses.
+bool patchFirstOggPacket(std::vector<std::uint8_t>& file, const std::function<bool(std::span<std::uint8_t>)>& edit);
+
 // Rewrites the input sample rate of the OpusHead in an Ogg Opus file and fixes its page CRC.
 bool patchOpusInputRate(std::vector<std::uint8_t>& file, std::uint32_t rate);
+
+// A copy of the Ogg Vorbis file at `original` whose identification header ends in the
+// byte 0x03 instead of 0x01. libvorbis reads only the lowest bit of that byte (the framing
+// flag) and plays the file; libavformat wants the whole byte to be 1 and refuses it
+// ("Header processing failed"), as it refuses such files found in the wild.
+QString framingPatchedVorbis(const QString& original);
+
+// Whether the ffmpeg tool decodes the whole file without an error.
+bool ffmpegDecodes(const QString& path);
 
 }  // namespace korvani::fixtures

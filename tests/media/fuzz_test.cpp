@@ -52,6 +52,9 @@ TEST(MediaFuzz, MutatedFilesNeverCrashOrHang) {
         {"f.m4a", tone("fuzz.m4a", 0.25, 22050, 2, {"-c:a", "aac", "-movflags", "+faststart"})},
         {"f.aac", tone("fuzz.aac", 0.25, 22050, 2, {"-c:a", "aac"})},
         {"f.mp3", tone("fuzz.mp3", 0.25, 22050, 2, {"-c:a", "libmp3lame"})},
+        // Last, so the seeds above meet the same mutants as before. Refused by libavformat,
+        // so every mutant reaches libvorbisfile.
+        {"f.ogg", fixtures::framingPatchedVorbis(tone("fuzz.ogg", 0.25, 22050, 2, {"-c:a", "libvorbis"}))},
     };
     const int iterations = qEnvironmentVariableIsSet("KORVANI_FUZZ_ITERATIONS")
                                ? qEnvironmentVariableIntValue("KORVANI_FUZZ_ITERATIONS")
