@@ -2,7 +2,7 @@
 // the peak memory of importing a 20-minute file. Run with --benchmark_min_time=… as needed;
 // the figures that matter are the ratio counters.
 
-#include "core/session/import_steps.h"
+#include "session/import_steps.h"
 #include "media/audio_decoder.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/session/track_analysis_stage.h"
+#include "session/track_analysis_stage.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,8 +2,8 @@
 // through the beat tracker and the second method) on one thread and spread over two. The
 // signal is read from the float32 file named by KORVANI_RHYTHM_BENCH_AUDIO (run.sh passes
 // the same file to the essentia.js run it compares with), or generated.
-#include "core/tonal/analysis_record.h"
-#include "dsp/rhythm/analyze_tempo.h"
+#include "core/analysis/analysis_record.h"
+#include "jobs/analysis/tempo_stage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,9 +64,9 @@ AnalysisResult record(const Result<TempoStageOutcome>& outcome) {
 
 void tempoStage(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
-    static const auto single = dsp::analyzeTempo(signal(), {}, {.threads = 1});
+    static const auto single = analyzeTempo(signal(), {}, {.threads = 1});
     for (auto _ : state) {
-        auto outcome = dsp::analyzeTempo(signal(), {}, {.threads = threads});
+        auto outcome = analyzeTempo(signal(), {}, {.threads = threads});
         benchmark::DoNotOptimize(outcome);
         if (!outcome.ok() || !single.ok() || !(record(outcome) == record(single))) {
             state.SkipWithError("result differs from the single-thread run");

@@ -1,7 +1,7 @@
 // The whole tonal stage on a 4-minute mono 44.1 kHz signal, on one thread and spread over
 // two. The signal is read from the float32 file named by KORVANI_TONAL_BENCH_AUDIO (run.sh
 // passes the same file to the essentia.js run it compares with), or generated.
-#include "dsp/tonal/analyze_tonality.h"
+#include "jobs/analysis/tonality_stage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,9 +55,9 @@ bool sameFields(const TonalStageFields& a, const TonalStageFields& b) {
 
 void tonalStage(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
-    static const auto single = dsp::analyzeTonality(signal(), {}, {.threads = 1});
+    static const auto single = analyzeTonality(signal(), {}, {.threads = 1});
     for (auto _ : state) {
-        auto fields = dsp::analyzeTonality(signal(), {}, {.threads = threads});
+        auto fields = analyzeTonality(signal(), {}, {.threads = threads});
         benchmark::DoNotOptimize(fields);
         if (!fields.ok() || !single.ok() || !sameFields(*fields, *single)) {
             state.SkipWithError("result differs from the single-thread run");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/export/native_commands.h"
+#include "session/native_commands.h"
 #include "shell/native_command_table.h"
 #include "shell/pending_export_path.h"
 #include "shell/save_dialog.h"

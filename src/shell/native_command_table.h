@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/export/native_commands.h"
+#include "session/native_commands.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "analyze_command.h"
 
-#include "core/session/session.h"
-#include "core/session/track_analysis_stage.h"
-#include "core/tonal/analysis_result_json.h"
+#include "session/session.h"
+#include "session/track_analysis_stage.h"
+#include "core/analysis/analysis_result_json.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

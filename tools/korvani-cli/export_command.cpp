@@ -1,9 +1,9 @@
 #include "export_command.h"
 
 #include "core/audio/export_name.h"
-#include "core/export/export_profiles.h"
-#include "core/session/session.h"
-#include "core/session/track_analysis_stage.h"
+#include "core/audio/export_profiles.h"
+#include "session/session.h"
+#include "session/track_analysis_stage.h"
 #include "jobs/export/entry_names.h"
 #include "jobs/export/export_job.h"
 #include "shell/file_writer.h"

@@ -5,11 +5,11 @@
 // Both are written with toJson, with the tempo status text a ready track would show.
 //   reference_pipeline_records <essentia.json> <out.json> [--threads N] [--reference-only]
 #include "../raw_signal.h"
-#include "core/tonal/analysis_record.h"
-#include "core/tonal/analysis_result_json.h"
-#include "core/tonal/confidence.h"
-#include "core/tonal/tonal_sections.h"
-#include "core/tonal/tuning.h"
+#include "core/analysis/analysis_record.h"
+#include "core/analysis/analysis_result_json.h"
+#include "ui/model/confidence.h"
+#include "core/analysis/tonal_sections.h"
+#include "core/analysis/tuning.h"
 #include "jobs/analysis/analysis_job.h"
 
 #include <QCoreApplication>

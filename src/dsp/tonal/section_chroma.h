@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "core/tonal/key_scores.h"
+#include "core/analysis/key_scores.h"
 
 #include <optional>
 #include <span>

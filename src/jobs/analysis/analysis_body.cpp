@@ -1,6 +1,6 @@
-#include "core/tonal/analysis_record.h"
-#include "dsp/rhythm/analyze_tempo.h"
-#include "dsp/tonal/analyze_tonality.h"
+#include "core/analysis/analysis_record.h"
+#include "jobs/analysis/tempo_stage.h"
+#include "jobs/analysis/tonality_stage.h"
 #include "jobs/analysis/analysis_job.h"
 
 #include <exception>
@@ -18,9 +18,9 @@ AnalysisJobBody standardAnalysisBody(int threads) {
         };
         try {
             // The tonal stage runs after the tempo stage, so progress rises 5 -> 30, then 35 -> 95.
-            const Result<TempoStageOutcome> tempo = dsp::analyzeTempo(audio, progress, {.threads = threads});
+            const Result<TempoStageOutcome> tempo = analyzeTempo(audio, progress, {.threads = threads});
             if (!tempo) return fail(tempo.message());
-            const Result<TonalStageFields> tonal = dsp::analyzeTonality(audio, progress, {.threads = threads});
+            const Result<TonalStageFields> tonal = analyzeTonality(audio, progress, {.threads = threads});
             if (!tonal) return fail(tonal.message());
             auto record = std::make_shared<AnalysisResult>(composeAnalysisResult(*tempo, *tonal));
             send(AnalysisJobMessage{AnalysisJobMessage::Type::Result, 100, {}, std::move(record), {}});

@@ -1,7 +1,7 @@
 #include "jobs/analysis/analysis_job.h"
 
-#include "jobs/analysis/job_threads.h"
-#include "jobs/analysis/reply_link.h"
+#include "jobs/runtime/job_threads.h"
+#include "jobs/runtime/reply_link.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "core/tonal/analysis_result.h"
+#include "core/analysis/analysis_result.h"
 
 #include <QObject>
 #include <QString>

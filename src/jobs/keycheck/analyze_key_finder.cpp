@@ -1,7 +1,7 @@
 #include "jobs/keycheck/analyze_key_finder.h"
 
 #include "core/base/rounding.h"
-#include "core/tonal/key_names.h"
+#include "core/analysis/key_names.h"
 #include "jobs/keycheck/key_check_thread_job.h"
 
 #include <QMetaObject>

@@ -1,0 +1,107 @@
+#include "jobs/analysis/tempo_stage.h"
+
+#include "jobs/runtime/ordered_parallel.h"
+#include "core/analysis/tempo_sections.h"
+#include "dsp/rhythm/percival_bpm_estimator.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace korvani {
+namespace {
+
+constexpr double kRate = 44100;
+constexpr int kMinTempo = 40;
+constexpr int kMaxTempo = 240;
+
+struct SectionOutcome {
+    std::optional<BeatTrackerSection> beatTracker;
+    std::optional<SecondMethodSection> secondMethod;
+    QStringList errors;  // in the order they occurred
+};
+
+SectionOutcome analyseSection(std::span<const float> signal, const SampleRange& range, const TempoEstimators& estimators) {
+    SectionOutcome out;
+    const auto samples = signal.subspan(static_cast<size_t>(range.start), static_cast<size_t>(range.length()));
+    const double start = static_cast<double>(range.start) / kRate;
+    const double end = static_cast<double>(range.end) / kRate;
+
+    auto rhythm = catchingFailures<dsp::Rhythm>([&] { return estimators.beatTracker(samples); });
+    if (rhythm) {
+        BeatTrackerSection section{.bpm = rhythm->bpm, .confidence = rhythm->confidence, .start = start, .end = end, .ticks = {}};
+        section.ticks.reserve(rhythm->ticks.size());
+        for (float t : rhythm->ticks) section.ticks.push_back(start + static_cast<double>(t));
+        out.beatTracker = std::move(section);
+    } else {
+        out.errors.push_back(rhythm.message());
+    }
+
+    auto second = catchingFailures<double>([&] { return estimators.secondMethod(samples); });
+    if (!second) out.errors.push_back(second.message());
+    else if (isValidTempo(*second)) out.secondMethod = SecondMethodSection{.bpm = *second, .start = start, .end = end};
+    return out;
+}
+
+QString sectionLabel(size_t index, size_t count) {
+    return QStringLiteral("Abschnitt %1/%2 analysieren").arg(index + 1).arg(count);
+}
+
+double sectionProgress(size_t index, size_t count) {
+    return 5.0 + 25.0 * static_cast<double>(index) / static_cast<double>(count);
+}
+
+// Mean power below -100 dB, the reference's own silence cutoff: nothing to track.
+bool isSilent(std::span<const float> samples) {
+    double energy = 0;
+    for (float v : samples) energy += static_cast<double>(v) * v;
+    return samples.empty() || energy / static_cast<double>(samples.size()) < 1e-10;
+}
+
+}  // namespace
+
+TempoEstimators standardTempoEstimators() {
+    TempoEstimators e;
+    e.beatTracker = [](std::span<const float> section) -> Result<dsp::Rhythm> {
+        // On silence the tracker decodes beats from its tie-breaking alone, some 700 BPM
+        // apart; the stage must see no tempo there, not a nonsense one.
+        if (isSilent(section)) return dsp::Rhythm{};
+        return dsp::rhythmExtractor(section, {.minTempo = kMinTempo, .maxTempo = kMaxTempo});
+    };
+    e.secondMethod = [](std::span<const float> section) -> Result<double> {
+        return static_cast<double>(dsp::percivalBpmEstimator(section, {.frameSize = 1024,
+                                                                  .frameSizeOss = 2048,
+                                                                  .hopSize = 128,
+                                                                  .hopSizeOss = 128,
+                                                                  .maxBpm = kMaxTempo,
+                                                                  .minBpm = kMinTempo,
+                                                                  .sampleRate = static_cast<int>(kRate)}));
+    };
+    return e;
+}
+
+Result<TempoStageOutcome> analyzeTempo(std::span<const float> signal, const TempoProgress& onProgress,
+                                       const TempoStageOptions& options) {
+    auto sections = tempoSections(static_cast<std::int64_t>(signal.size()), kRate);
+    if (!sections) return sections.error();
+    const size_t count = sections->size();
+    std::vector<SectionOutcome> outcomes(count);
+
+    runOrderedParallel(
+        count, options.threads,
+        [&](size_t i) {
+            if (onProgress) onProgress(sectionProgress(i, count), sectionLabel(i, count));
+        },
+        [&](size_t i) { outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators); });
+
+    TempoStageOutcome stage;
+    stage.segments = static_cast<int>(count);
+    for (SectionOutcome& o : outcomes) {
+        if (o.beatTracker) stage.beatTracker.push_back(std::move(*o.beatTracker));
+        if (o.secondMethod) stage.secondMethod.push_back(*o.secondMethod);
+        stage.tempoErrors += o.errors;
+    }
+    return stage;
+}
+
+}  // namespace korvani

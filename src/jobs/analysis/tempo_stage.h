@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/base/result.h"
+#include "core/analysis/tempo_inputs.h"
+#include "dsp/rhythm/rhythm_extractor.h"
+
+#include <QString>
+
+#include <functional>
+#include <span>
+
+namespace korvani {
+
+// The two tempo measurements of a section, as narrow steps so the stage's bookkeeping can be
+// exercised apart from the signal processing. A failure is a message, recorded by the stage.
+struct TempoEstimators {
+    // RhythmExtractor2013, "multifeature", tempo 40 to 240 BPM.
+    std::function<Result<dsp::Rhythm>(std::span<const float> section)> beatTracker;
+    // PercivalBpmEstimator (1024 / 2048 / 128 / 128, 40 to 240 BPM).
+    std::function<Result<double>(std::span<const float> section)> secondMethod;
+};
+
+// Our Essentia-faithful implementations with the stage's parameters.
+TempoEstimators standardTempoEstimators();
+
+struct TempoStageOptions {
+    // Sections are independent; with more than one thread they are analysed side by side and
+    // give exactly the single-thread result, with progress still reported in order.
+    int threads = 1;
+    TempoEstimators estimators = standardTempoEstimators();
+};
+
+// value, label ("Abschnitt 2/4 analysieren")
+using TempoProgress = std::function<void(double value, const QString& label)>;
+
+// The tempo stage over a mono 44100 Hz signal: its tempo sections (tempoSections), both
+// estimators on each, their failures collected in tempoErrors in the order they occur.
+// Progress is reported on the calling thread before each section, in order, at
+// 5 + 25 × i ÷ n. composeAnalysisResult turns the outcome into the record's tempo fields
+// (summary, second method, practical tempo, or the no-tempo case). Fails only for unusable
+// section parameters ("Invalid tempo section parameters").
+Result<TempoStageOutcome> analyzeTempo(std::span<const float> mono44100, const TempoProgress& onProgress,
+                                       const TempoStageOptions& options = {});
+
+}  // namespace korvani

@@ -1,0 +1,11 @@
+#include "session/diagnostic_log.h"
+
+namespace korvani {
+
+Q_LOGGING_CATEGORY(diagnosticLog, "korvani.diagnostic")
+
+void logDiagnostic(const QString& label, const QString& detail) {
+    qCWarning(diagnosticLog).noquote() << label + QStringLiteral(": ") + detail;
+}
+
+}  // namespace korvani

@@ -1,0 +1,320 @@
+#include "session/session.h"
+
+#include "core/audio/audio_extension.h"
+#include "core/audio/detect_start.h"
+#include "core/base/rounding.h"
+#include "session/session_texts.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvani {
+
+Session::Session(std::unique_ptr<AnalysisStage> stage, QObject* parent)
+    : QObject(parent), stage_(std::move(stage)) {}
+
+Session::~Session() {
+    cancel_ = true;
+    joinWorker();
+    // The stage may hold callbacks into this session; it goes before the tracks do.
+    stage_.reset();
+}
+
+const Track* Session::track(const QString& id) const {
+    if (id.isEmpty()) return nullptr;
+    const auto it = std::find_if(tracks_.begin(), tracks_.end(), [&](const Track& t) { return t.id == id; });
+    return it == tracks_.end() ? nullptr : &*it;
+}
+
+Track* Session::find(const QString& id) { return const_cast<Track*>(std::as_const(*this).track(id)); }
+
+std::uint64_t Session::decodedBytes() const {
+    std::uint64_t sum = 0;
+    for (const Track& t : tracks_) {
+        if (t.hasAudio()) sum += t.buffer->memoryCost();
+    }
+    return sum;
+}
+
+void Session::addFiles(const QList<SourceFile>& files) {
+    for (const SourceFile& file : files) {
+        if (!hasAudioExtension(file.name)) {
+            emit notice(texts::wrongExtension());
+            continue;
+        }
+        if (file.size > kMaxFileBytes) {
+            emit notice(texts::fileTooLarge(file.name));
+            continue;
+        }
+        if (static_cast<int>(tracks_.size()) >= kMaxTracks) {
+            emit notice(texts::tooManyTracks());
+            break;
+        }
+        tracks_.push_back(newTrack(file));
+    }
+    emit listChanged();
+    processQueue();
+}
+
+void Session::processQueue() {
+    if (processing_) return;
+    processing_ = true;
+    serveNext();
+}
+
+void Session::scheduleServeNext() {
+    // Through the event loop, so a stage that answers at once does not nest the runner.
+    QMetaObject::invokeMethod(this, [this] { serveNext(); }, Qt::QueuedConnection);
+}
+
+void Session::serveNext() {
+    const auto next = std::find_if(tracks_.begin(), tracks_.end(),
+                                   [](const Track& t) { return t.status == TrackStatus::Queued; });
+    if (next == tracks_.end()) {
+        processing_ = false;
+        emit listChanged();
+        emit queueIdle();
+        return;
+    }
+    if (next->hasAudio()) {
+        handOff(*next);
+        return;
+    }
+    next->status = TrackStatus::Decoding;
+    next->message = texts::loadingAudio();
+    next->progress = 3;
+    emit listChanged();
+    emit trackChanged(next->id);
+    startImport(*next);
+}
+
+void Session::joinWorker() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void Session::startImport(const Track& track) {
+    // The previous worker has already posted its result, so this join does not wait long.
+    joinWorker();
+    cancel_ = false;
+    worker_ = std::thread([this, id = track.id, file = track.file] {
+        auto imported = std::make_shared<Result<ImportedAudio>>(importFile(file, &cancel_));
+        // The session joins this thread before it is destroyed, and Qt drops events posted to
+        // a destroyed object, so posting to `this` is safe.
+        QMetaObject::invokeMethod(
+            this, [this, id, imported] { finishImport(id, std::move(*imported)); }, Qt::QueuedConnection);
+    });
+}
+
+void Session::finishImport(const QString& id, Result<ImportedAudio> imported) {
+    Track* track = find(id);
+    if (track == nullptr || track->status != TrackStatus::Decoding) {
+        serveNext();
+        return;
+    }
+    if (!imported) {
+        fail(*track, imported.message());
+        serveNext();
+        return;
+    }
+    const SharedAudio& audio = imported->audio;
+    if (Status memory = checkSessionMemory(decodedBytes(), audio->memoryCost()); !memory) {
+        fail(*track, memory.message());
+        serveNext();
+        return;
+    }
+    track->format = imported->format;
+    track->buffer = audio;
+    const StartDetection detection = detectStart(audio->views(), audio->sampleRate, track->threshold);
+    track->start = detection.sample;
+    track->silent = detection.silent;
+    handOff(*track);
+}
+
+void Session::handOff(Track& track) {
+    track.status = TrackStatus::Analyzing;
+    track.message = texts::preparingAnalysis();
+    const Track* selected = current();
+    const bool selectionChanges = selected == nullptr || !selected->hasAudio();
+    if (selectionChanges) selected_ = track.id;
+    emit listChanged();
+    emit trackChanged(track.id);
+    if (selectionChanges) emit selectionChanged();
+
+    const std::uint64_t ticket = ++analysisTicket_;
+    QPointer<Session> self(this);
+    const QString id = track.id;
+    AnalysisStage::Callbacks callbacks;
+    callbacks.progress = [self, id, ticket](double progress, const QString& message) {
+        if (!self || ticket != self->analysisTicket_) return;
+        Track* t = self->find(id);
+        if (t == nullptr || t->status != TrackStatus::Analyzing) return;
+        t->progress = std::clamp(progress, 0.0, 100.0);
+        t->message = message;
+        emit self->listChanged();
+        emit self->trackChanged(id);
+    };
+    callbacks.finished = [self, id, ticket](AnalysisOutcome outcome) {
+        if (self) self->finishAnalysis(id, ticket, std::move(outcome));
+    };
+    stage_->start(AnalysisRequest{id, track.buffer, track.start, track.silent}, std::move(callbacks));
+}
+
+void Session::finishAnalysis(const QString& id, std::uint64_t ticket, AnalysisOutcome outcome) {
+    // One answer per hand-off; a late or repeated one changes nothing.
+    if (ticket != analysisTicket_) return;
+    ++analysisTicket_;
+    Track* track = find(id);
+    if (track != nullptr && track->status == TrackStatus::Analyzing) {
+        if (auto* success = std::get_if<AnalysisSuccess>(&outcome)) {
+            track->status = TrackStatus::Ready;
+            track->message = texts::ready();
+            track->bpm = success->bpm;
+            track->key = success->key;
+            track->result = std::move(success->result);
+            track->bpmManual = false;
+            track->keyManual = false;
+            if (track->loopEnabled && loopRefit_) loopRefit_(*track);
+            emit listChanged();
+            emit trackChanged(id);
+        } else {
+            fail(*track, std::get<AnalysisFailure>(outcome).message);
+        }
+    }
+    scheduleServeNext();
+}
+
+void Session::fail(Track& track, const QString& text) {
+    track.status = TrackStatus::Error;
+    track.message = text;
+    emit listChanged();
+    emit trackChanged(track.id);
+    emit notice(texts::trackFailure(track.file.name, text));
+}
+
+void Session::stopPlayback() {
+    if (playing_.isEmpty()) return;
+    playing_.clear();
+    emit playbackStopped();
+}
+
+void Session::selectFirstWithAudio() {
+    const auto it = std::find_if(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.hasAudio(); });
+    selected_ = it == tracks_.end() ? QString() : it->id;
+}
+
+void Session::select(const QString& id) {
+    stopPlayback();
+    selected_ = id;
+    emit listChanged();
+    emit selectionChanged();
+}
+
+void Session::removeSelected() {
+    const Track* selected = current();
+    if (selected == nullptr) return;
+    if (isBusy(*selected)) {
+        emit notice(texts::waitForAnalysis());
+        return;
+    }
+    stopPlayback();
+    const QString id = selected->id;
+    std::erase_if(tracks_, [&](const Track& t) { return t.id == id; });
+    selectFirstWithAudio();
+    emit listChanged();
+    emit selectionChanged();
+}
+
+void Session::removeFailed(const QString& id) {
+    const Track* track = this->track(id);
+    if (track == nullptr || track->status != TrackStatus::Error || track->hasAudio()) return;
+    const bool wasSelected = selected_ == id;
+    std::erase_if(tracks_, [&](const Track& t) { return t.id == id; });
+    if (wasSelected) selectFirstWithAudio();
+    emit listChanged();
+    if (wasSelected) emit selectionChanged();
+}
+
+void Session::reanalyze() {
+    Track* track = find(selected_);
+    if (track == nullptr || !track->hasAudio() ||
+        (track->status != TrackStatus::Ready && track->status != TrackStatus::Error)) {
+        return;
+    }
+    stopPlayback();
+    track->status = TrackStatus::Queued;
+    track->message = texts::waitingForReanalysis();
+    track->progress = 0;
+    emit listChanged();
+    emit trackChanged(track->id);
+    processQueue();
+}
+
+void Session::setThreshold(double db) {
+    Track* track = find(selected_);
+    if (track == nullptr) return;
+    track->threshold = db;
+    emit trackChanged(track->id);
+}
+
+void Session::applyThreshold(double db) {
+    Track* track = find(selected_);
+    if (track == nullptr || !track->hasAudio()) return;
+    track->threshold = db;
+    const StartDetection detection = detectStart(track->buffer->views(), track->buffer->sampleRate, db);
+    track->silent = detection.silent;
+    setStart(static_cast<double>(detection.sample));
+    emit trackChanged(track->id);
+    emit notice(detection.silent ? texts::noStableStart() : texts::startDetectedAgain());
+}
+
+void Session::setStart(double value) {
+    Track* track = find(selected_);
+    if (track == nullptr || !track->hasAudio()) return;
+    stopPlayback();
+    const std::int64_t last = std::max<std::int64_t>(track->buffer->frames() - 1, 0);
+    // Clamp before converting, so a huge value cannot overflow the integer.
+    const double bounded = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, static_cast<double>(last));
+    track->start = std::clamp<std::int64_t>(roundHalfUpToInt(bounded), 0, last);
+    emit trackChanged(track->id);
+}
+
+void Session::enterBpm(double bpm) {
+    Track* track = find(selected_);
+    if (track == nullptr) return;
+    track->bpm = std::isnan(bpm) ? 0.0 : bpm;
+    track->bpmManual = true;
+    if (track->loopEnabled && loopRefit_) loopRefit_(*track);
+    emit listChanged();
+    emit trackChanged(track->id);
+}
+
+void Session::multiplyBpm(double factor) {
+    Track* track = find(selected_);
+    if (track == nullptr || track->bpm == 0) return;
+    const double product = static_cast<double>(roundToHundredths(track->bpm * factor)) / 100.0;
+    enterBpm(std::clamp(product, 20.0, 400.0));
+}
+
+void Session::chooseKey(const QString& key) {
+    Track* track = find(selected_);
+    if (track == nullptr) return;
+    track->key = key;
+    track->keyManual = true;
+    emit listChanged();
+    emit trackChanged(track->id);
+}
+
+void Session::setExporting(bool exporting) {
+    if (exporting_ == exporting) return;
+    exporting_ = exporting;
+    emit listChanged();
+}
+
+void Session::setPlaying(const QString& id) { playing_ = id; }
+
+void Session::setMetronomeOn(bool on) { metronome_ = on; }
+
+}  // namespace korvani

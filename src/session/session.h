@@ -1,0 +1,112 @@
+#pragma once
+
+#include "session/analysis_stage.h"
+#include "session/import_steps.h"
+#include "session/track.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace korvani {
+
+// The tracks the user works on, the selection and the session-wide flags, owned by the
+// interface thread. Also runs the import queue: one sequential runner on this thread's
+// event loop that decodes on a worker thread and applies every outcome here, so no field
+// needs a lock. Changes are announced by the signals; every operation re-reads the
+// selected track when it runs.
+class Session : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Session(std::unique_ptr<AnalysisStage> stage, QObject* parent = nullptr);
+    ~Session() override;
+
+    const std::vector<Track>& tracks() const { return tracks_; }
+    const Track* track(const QString& id) const;
+    const QString& selectedId() const { return selected_; }
+    const Track* current() const { return track(selected_); }  // null when none is selected
+    bool processing() const { return processing_; }
+    bool exporting() const { return exporting_; }
+    const QString& playing() const { return playing_; }
+    bool metronomeOn() const { return metronome_; }
+    // What the decoded audio of all tracks costs against the session limit.
+    std::uint64_t decodedBytes() const;
+
+    // Accepts files in order (extension, size and track-count rules), appends a queued
+    // track for each accepted one and starts the queue.
+    void addFiles(const QList<SourceFile>& files);
+    void processQueue();
+
+    void select(const QString& id);
+    void removeSelected();
+    void removeFailed(const QString& id);
+    void reanalyze();
+
+    // Stores a threshold for the selected track without detecting again.
+    void setThreshold(double db);
+    // Stores the threshold and detects Sample 0 again with it (the apply button).
+    void applyThreshold(double db);
+    // Sets Sample 0 of the selected track: rounded half up, NaN as 0, clamped to the audio.
+    void setStart(double value);
+
+    // Fits a switched-on loop to a track's new tempo after a successful analysis; the loop
+    // model lives with playback, which installs this. Keeps the old bounds when it cannot fit.
+    void setLoopRefit(std::function<void(Track&)> refit) { loopRefit_ = std::move(refit); }
+
+    // The user's own tempo and key for the selected track; each marks the value as set by
+    // hand until the next successful analysis replaces it. A typed tempo is stored as typed
+    // (0 for none); halving and doubling round to two decimals and stay within 20 to 400.
+    void enterBpm(double bpm);
+    void multiplyBpm(double factor);
+    void chooseKey(const QString& key);
+
+    // Ends playback of whatever track plays (an export and every track change do this first).
+    void stopPlayback();
+
+    void setExporting(bool exporting);
+    void setPlaying(const QString& id);
+    void setMetronomeOn(bool on);
+
+signals:
+    void listChanged();
+    void trackChanged(const QString& id);
+    void selectionChanged();
+    void notice(const QString& text);
+    void playbackStopped();
+    void queueIdle();
+
+private:
+    Track* find(const QString& id);
+    void serveNext();
+    void scheduleServeNext();
+    void startImport(const Track& track);
+    void finishImport(const QString& id, Result<ImportedAudio> imported);
+    void handOff(Track& track);
+    void finishAnalysis(const QString& id, std::uint64_t ticket, AnalysisOutcome outcome);
+    void fail(Track& track, const QString& text);
+    void selectFirstWithAudio();
+    void joinWorker();
+
+    std::unique_ptr<AnalysisStage> stage_;
+    std::function<void(Track&)> loopRefit_;
+    std::vector<Track> tracks_;
+    QString selected_;
+    QString playing_;
+    bool processing_ = false;
+    bool exporting_ = false;
+    bool metronome_ = false;
+    std::uint64_t analysisTicket_ = 0;
+
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+};
+
+}  // namespace korvani

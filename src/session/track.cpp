@@ -1,0 +1,50 @@
+#include "session/track.h"
+
+#include "session/session_texts.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+namespace korvani {
+
+QString statusName(TrackStatus status) {
+    switch (status) {
+    case TrackStatus::Queued: return QStringLiteral("queued");
+    case TrackStatus::Decoding: return QStringLiteral("decoding");
+    case TrackStatus::Analyzing: return QStringLiteral("analyzing");
+    case TrackStatus::Ready: return QStringLiteral("ready");
+    case TrackStatus::Error: return QStringLiteral("error");
+    }
+    return {};
+}
+
+SourceFile SourceFile::fromPath(const QString& path) {
+    const QFileInfo info(path);
+    return SourceFile{info.fileName(), info.absoluteFilePath(), info.size()};
+}
+
+Track newTrack(SourceFile file) {
+    Track track;
+    track.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    track.file = std::move(file);
+    track.message = texts::waitingForAnalysis();
+    return track;
+}
+
+bool isBusy(const Track& track) {
+    return track.status == TrackStatus::Queued || track.status == TrackStatus::Decoding ||
+           track.status == TrackStatus::Analyzing;
+}
+
+bool tempoValid(double bpm) { return bpm >= 20.0 && bpm <= 400.0; }
+
+bool canExport(const Track& track) {
+    return track.hasAudio() && (track.status == TrackStatus::Ready || track.status == TrackStatus::Error) &&
+           tempoValid(track.bpm) && !track.key.isEmpty() && track.start >= 0 && track.start < track.buffer->frames();
+}
+
+bool loopValid(const Track& track) {
+    return track.hasAudio() && track.loopEnabled && track.loopEnd > track.loopStart + 1;
+}
+
+}  // namespace korvani

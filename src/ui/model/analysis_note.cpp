@@ -1,0 +1,60 @@
+#include "ui/model/analysis_note.h"
+
+#include "core/base/rounding.h"
+#include "core/analysis/confidence_texts.h"
+#include "core/analysis/key_names.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace korvani {
+
+std::optional<QString> secondTempoHint(const TrackAnalysisView& track) {
+    if (!track.result) return std::nullopt;
+    const AnalysisResult& r = *track.result;
+    if (r.tempoConsensus || !r.percivalBpm || *r.percivalBpm == 0) return std::nullopt;
+    if (!(std::fabs(*r.percivalBpm - r.bpm) > 1)) return std::nullopt;
+    return QStringLiteral("Zweites Verfahren: %1 BPM").arg(formatTwoDecimals(*r.percivalBpm));
+}
+
+QString analysisNote(const TrackAnalysisView& track) {
+    if (track.phase == TrackAnalysisView::Phase::Busy) return track.message + QStringLiteral(" …");
+    if (track.phase == TrackAnalysisView::Phase::Failed) return track.message;
+
+    QStringList checks;
+    QStringList warnings;
+    const AnalysisResult* r = track.result;
+    if (r && r->tempoConsensus) checks << texts::bpmConfirmed();
+    if (track.silent) warnings << texts::noStableStart();
+    if (r && canonicalKey(r->key).isEmpty()) warnings << texts::keyAmbiguous();
+    if (r && r->bpm == 0) warnings << texts::checkBpm();
+    if (r && r->spread > 2) warnings << texts::tempoVaries();
+
+    QStringList parts;
+    if (!checks.isEmpty()) parts << checks.join(QStringLiteral(" · "));
+    if (!warnings.isEmpty()) parts << warnings.join(QLatin1Char(' '));
+    return parts.join(QStringLiteral(" · "));
+}
+
+AnalysisDisplay analysisDisplay(const TrackAnalysisView& track) {
+    AnalysisDisplay display;
+    display.tempoStatus = tempoStatus(track);
+    display.tempoHint = secondTempoHint(track);
+    display.keyStatus = keyStatus(track);
+    if (const auto score = confidenceScore(track, ConfidenceKind::Tempo))
+        display.tempoBar = ConfidenceBar{*score, tempoBarLevel(*score), QStringLiteral("Sicherheit %1 %").arg(*score)};
+    if (const auto score = confidenceScore(track, ConfidenceKind::Key))
+        display.keyBar = ConfidenceBar{keyBarValue(*score, display.keyStatus), QStringLiteral("evidence"),
+                                       QStringLiteral("Tonart: ") + display.keyStatus};
+    if (track.phase == TrackAnalysisView::Phase::Busy) {
+        display.tempoStatus = texts::analyzing();
+        display.keyStatus = texts::analyzing();
+        display.tempoBar.reset();
+        display.keyBar.reset();
+    }
+    display.note = analysisNote(track);
+    return display;
+}
+
+}  // namespace korvani

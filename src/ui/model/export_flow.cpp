@@ -1,0 +1,100 @@
+#include "ui/model/export_flow.h"
+
+#include "core/audio/export_name.h"
+#include "core/audio/export_profiles.h"
+
+namespace korvani {
+namespace {
+
+std::vector<const Track*> exportableTracks(const Session& session, bool all) {
+    std::vector<const Track*> tracks;
+    if (all) {
+        for (const Track& track : session.tracks())
+            if (canExport(track)) tracks.push_back(&track);
+    } else if (const Track* selected = session.current(); selected != nullptr && canExport(*selected)) {
+        tracks.push_back(selected);
+    }
+    return tracks;
+}
+
+ExportItem exportItem(const Track& track) {
+    return ExportItem{exportName(track.file.name, track.key, track.bpm),
+                      track.file.name,
+                      track.bpm,
+                      track.key,
+                      track.buffer->sampleRate,
+                      track.start,
+                      track.buffer};
+}
+
+}  // namespace
+
+ExportFlow::ExportFlow(Session& session, SaveFlow& save, PreferencesStore& preferences, ExportJobOptions jobOptions,
+                       QObject* parent)
+    : QObject(parent), session_(session), save_(save), preferences_(preferences), jobOptions_(std::move(jobOptions)) {
+    const std::optional<QString> stored = preferences_.read(kExportProfileKey);
+    profile_ = stored && isExportProfile(*stored) ? *stored : kDefaultExportProfile;
+    preferences_.write(kExportProfileKey, profile_);
+}
+
+ExportFlow::~ExportFlow() = default;
+
+bool ExportFlow::singleExportEnabled() const { return !busy_ && !exportableTracks(session_, false).empty(); }
+
+bool ExportFlow::sessionExportEnabled() const { return !busy_ && !exportableTracks(session_, true).empty(); }
+
+void ExportFlow::selectProfile(const QString& id) {
+    if (!isExportProfile(id)) return;
+    profile_ = id;
+    preferences_.write(kExportProfileKey, profile_);
+    emit profileChanged();
+}
+
+void ExportFlow::setHeadroom(double value) {
+    headroom_ = headroomSetting(value);
+    emit headroomChanged();
+}
+
+void ExportFlow::doExport(bool all) {
+    const std::vector<const Track*> tracks = exportableTracks(session_, all);
+    if (tracks.empty() || busy_) return;
+
+    setBusy(true);
+    emit notice(QString::fromUtf8("WAV-Export wird vorbereitet …"));
+
+    ExportRequest request;
+    request.zip = all;
+    request.profile = profile_;
+    request.headroomDb = headroom_;
+    for (const Track* track : tracks) request.items.push_back(exportItem(*track));
+    const QString defaultName = all ? kSessionArchiveName : request.items.front().name;
+    const qsizetype count = static_cast<qsizetype>(request.items.size());
+
+    session_.stopPlayback();
+
+    job_ = std::make_unique<ExportJob>(
+        [this, all, defaultName, count](ExportReply reply) { finishExport(all, defaultName, count, std::move(reply)); },
+        jobOptions_);
+    job_->start(std::move(request));
+}
+
+void ExportFlow::finishExport(bool all, const QString& defaultName, qsizetype count, ExportReply reply) {
+    // The job calls this from its own reply; it goes once the reply is handled.
+    job_.release()->deleteLater();
+    if (reply) {
+        save_.saveDownload(defaultName, std::move(reply).value());
+        emit notice(all ? QString::fromUtf8("%1 Tracks als ZIP exportiert.").arg(count)
+                        : QString::fromUtf8("WAV exportiert. Bereit für deine DAW."));
+    } else {
+        emit notice(QString::fromUtf8("Export fehlgeschlagen: ") + reply.message());
+    }
+    setBusy(false);
+}
+
+void ExportFlow::setBusy(bool busy) {
+    busy_ = busy;
+    session_.setExporting(busy);
+    emit exportButtonsChanged();
+}
+
+}  // namespace korvani

@@ -1,0 +1,70 @@
+#include "ui/model/list_panel.h"
+
+#include "core/audio/audio_extension.h"
+#include "core/base/rounding.h"
+#include "session/session.h"
+
+#include <algorithm>
+
+namespace korvani {
+
+QString rowMeta(const Track& track, const KeySpeller& spellKey) {
+    if (track.status != TrackStatus::Ready) return track.message;
+    const QString tempo = track.bpm == 0.0 ? QString::fromUtf8("BPM prüfen") : formatTwoDecimals(track.bpm) + QStringLiteral(" BPM");
+    const QString key = track.key.isEmpty() ? QString::fromUtf8("Tonart prüfen") : (spellKey ? spellKey(track.key) : track.key);
+    return tempo + QString::fromUtf8(" · ") + key;
+}
+
+ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId, bool exporting,
+                    const KeySpeller& spellKey) {
+    ListPanel panel;
+    panel.kicker = QStringLiteral("TRACKS");
+    panel.title = QStringLiteral("Session %1").arg(tracks.size(), 2, 10, QLatin1Char('0'));
+    const auto ready = std::count_if(tracks.begin(), tracks.end(), [](const Track& t) { return canExport(t); });
+    panel.readyCount = QStringLiteral("%1 bereit").arg(ready);
+    panel.exportEnabled = !exporting && ready > 0;
+    if (tracks.empty()) {
+        panel.emptyTitle = QStringLiteral("Noch keine Tracks.");
+        panel.emptyHint = QString::fromUtf8("MP3, WAV, FLAC, OGG/OPUS, M4A oder AAC hinzufügen.");
+    }
+    for (const Track& track : tracks) {
+        ListRow row;
+        row.id = track.id;
+        row.icon = track.status == TrackStatus::Error ? QStringLiteral("error")
+                   : track.hasAudio()                 ? QStringLiteral("graphic_eq")
+                                                      : QStringLiteral("upload_file");
+        row.name = track.file.name;
+        row.meta = rowMeta(track, spellKey);
+        row.selected = track.id == selectedId;
+        if (track.status == TrackStatus::Decoding || track.status == TrackStatus::Analyzing) row.progress = static_cast<int>(roundHalfUpToInt(track.progress));
+        row.removable = track.status == TrackStatus::Error && !track.hasAudio();
+        if (row.removable) row.removeLabel = track.file.name + QStringLiteral(" entfernen");
+        panel.rows.push_back(std::move(row));
+    }
+    return panel;
+}
+
+ListPanel listPanel(const Session& session, const KeySpeller& spellKey) {
+    return listPanel(session.tracks(), session.selectedId(), session.exporting(), spellKey);
+}
+
+TrackHeading trackHeading(const Track& track) {
+    TrackHeading heading;
+    heading.kicker = QStringLiteral("TRACK VORBEREITEN");
+    heading.name = audioBasename(track.file.name);
+    if (!track.hasAudio()) return heading;
+    const DecodedAudio& audio = *track.buffer;
+    const std::int64_t seconds = audio.sampleRate > 0 ? audio.frames() / audio.sampleRate : 0;
+    // Tenths of a kilohertz, halves up: 22050 Hz reads 22.1.
+    const std::int64_t tenths = roundHalfUpToInt(audio.sampleRate / 100.0);
+    heading.meta = QString::fromUtf8("%1:%2 · %3.%4 kHz · %5 · %6")
+                       .arg(seconds / 60)
+                       .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                       .arg(tenths / 10)
+                       .arg(tenths % 10)
+                       .arg(audio.channelCount() == 2 ? QStringLiteral("Stereo") : QStringLiteral("Mono"))
+                       .arg(track.format);
+    return heading;
+}
+
+}  // namespace korvani

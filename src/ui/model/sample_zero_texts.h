@@ -1,0 +1,23 @@
+#pragma once
+
+#include "session/track.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace korvani {
+
+struct ThresholdChoice {
+    double db;
+    QString label;       // "−60 dB · normal" (typographic minus)
+    QString buttonText;  // "−60 dB"
+};
+
+// The silence thresholds for Sample 0, in the order the control shows them.
+const std::vector<ThresholdChoice>& thresholdChoices();
+
+// "Sample 0 automatisch · 12.34 ms entfernt" for a track with decoded audio.
+QString sampleZeroLine(const Track& track);
+
+}  // namespace korvani

@@ -1,0 +1,62 @@
+#include "ui/model/save_flow.h"
+
+#include "session/diagnostic_log.h"
+
+#include <QPointer>
+
+namespace korvani {
+namespace {
+
+QString failedPrefix() { return QString::fromUtf8("Export fehlgeschlagen: "); }
+
+}  // namespace
+
+QString nativeError(const QString& message, const QString& language) {
+    if (language != QLatin1String("de")) return message;
+    if (message == QLatin1String("Expected raw export bytes."))
+        return QString::fromUtf8("Rohe Exportdaten wurden erwartet.");
+    if (message == QLatin1String("Could not lock export path state."))
+        return QString::fromUtf8("Exportpfad konnte nicht gesperrt werden.");
+    if (message == QLatin1String("No export path selected.")) return QString::fromUtf8("Kein Exportpfad ausgewählt.");
+    return message;
+}
+
+QString exportExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? fileName : fileName.mid(dot + 1)).toLower();
+}
+
+SaveFlow::SaveFlow(NativeCommands& commands, QObject* parent) : QObject(parent), commands_(commands) {}
+
+void SaveFlow::saveDownload(const QString& fileName, QByteArray bytes) {
+    const QString extension = exportExtension(fileName);
+    if (fileName.isEmpty() || (extension != QLatin1String("wav") && extension != QLatin1String("zip"))) return;
+
+    QPointer<SaveFlow> self(this);
+    const QVariantMap arguments{{QStringLiteral("defaultName"), fileName},
+                                {QStringLiteral("extension"), extension},
+                                {QStringLiteral("language"), language_}};
+    commands_.invoke(NativeCall::named(QStringLiteral("choose_export_path"), arguments),
+                     [self, fileName, extension, bytes = std::move(bytes)](NativeReply chosen) mutable {
+        if (!self) return;
+        if (!chosen) return self->fail(chosen.error());
+        if (!chosen->toBool()) {
+            emit self->notice(QStringLiteral("Export abgebrochen."));
+            return;
+        }
+        self->commands_.invoke(NativeCall::raw(QStringLiteral("write_pending_export"), std::move(bytes)),
+                               [self, fileName, extension](NativeReply written) {
+            if (!self) return;
+            if (!written) return self->fail(written.error());
+            emit self->notice(extension == QLatin1String("zip") ? QStringLiteral("ZIP exportiert.")
+                                                                : QStringLiteral("WAV exportiert: ") + fileName);
+        });
+    });
+}
+
+void SaveFlow::fail(const Error& error) {
+    logDiagnostic(QStringLiteral("Native export failed"), error.message);
+    emit notice(failedPrefix() + nativeError(error.message, language_));
+}
+
+}  // namespace korvani

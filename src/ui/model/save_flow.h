@@ -1,0 +1,43 @@
+#pragma once
+
+#include "session/native_commands.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace korvani {
+
+// The text a native saving failure shows: the message as it came in English; in German the
+// German form of the shell's three known texts, any other text unchanged.
+QString nativeError(const QString& message, const QString& language);
+
+// "wav" or "zip" for a file name (the part after its last full stop, lower-cased; the whole
+// name when there is none).
+QString exportExtension(const QString& fileName);
+
+// Saves a finished export: asks the shell for a destination (`choose_export_path`), hands
+// it the bytes (`write_pending_export`) and reports the outcome as a notice. Never fails
+// towards its caller; the export flow does not wait for it.
+class SaveFlow : public QObject {
+    Q_OBJECT
+public:
+    explicit SaveFlow(NativeCommands& commands, QObject* parent = nullptr);
+
+    // "de" or "en", as the interface decided at start.
+    void setLanguage(const QString& language) { language_ = language; }
+    const QString& language() const { return language_; }
+
+    void saveDownload(const QString& fileName, QByteArray bytes);
+
+signals:
+    void notice(const QString& text);
+
+private:
+    void fail(const Error& error);
+
+    NativeCommands& commands_;
+    QString language_ = QStringLiteral("de");
+};
+
+}  // namespace korvani

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "session/analysis_stage.h"
+#include "session/session.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace korvani::testing {
+
+// The Qt event loop the session runs on; created once per test process.
+void ensureApplication();
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 120000);
+
+// Stands in for the analysis: records every hand-off and answers only when told, so a
+// test decides the order and outcome of each analysis.
+class ScriptedStage : public AnalysisStage {
+public:
+    struct Pending {
+        AnalysisRequest request;
+        Callbacks callbacks;
+    };
+    void start(const AnalysisRequest& request, Callbacks callbacks) override {
+        started.push_back(request.trackId);
+        pending.push_back({request, std::move(callbacks)});
+    }
+    // Answers the oldest hand-off still waiting.
+    void answer(AnalysisOutcome outcome) {
+        Pending next = std::move(pending.front());
+        pending.pop_front();
+        next.callbacks.finished(std::move(outcome));
+    }
+
+    QStringList started;
+    std::deque<Pending> pending;
+};
+
+// A session with a scripted stage that records the notices it shows.
+struct SessionFixture {
+    SessionFixture();
+    ~SessionFixture();
+
+    // Adds files by path, as the file chooser would.
+    void add(const QStringList& paths);
+    // Waits until no track is queued or decoding (analysis hand-offs wait in the stage).
+    bool settle();
+    const Track& at(int index) const { return session->tracks().at(static_cast<std::size_t>(index)); }
+
+    ScriptedStage* stage = nullptr;
+    std::unique_ptr<Session> session;
+    QStringList notices;
+};
+
+AnalysisOutcome success(double bpm, const QString& key);
+AnalysisOutcome failure(const QString& message);
+
+}  // namespace korvani::testing
