@@ -3,22 +3,26 @@
 #include "core/audio/audio_extension.h"
 #include "core/audio/detect_start.h"
 #include "core/base/rounding.h"
+#include "jobs/runtime/reply_link.h"
 #include "session/session_texts.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <stop_token>
 
 namespace korvani {
 
 Session::Session(std::unique_ptr<AnalysisStage> stage, QObject* parent)
-    : QObject(parent), stage_(std::move(stage)) {}
+    : QObject(parent), stage_(std::move(stage)), link_(ReplyLink::to(this)) {}
 
 Session::~Session() {
-    cancel_ = true;
-    joinWorker();
+    link_->drop();
+    importJob_.requestStop();
+    importJob_.wait();
     // The stage may hold callbacks into this session; it goes before the tracks do.
     stage_.reset();
 }
@@ -91,21 +95,20 @@ void Session::serveNext() {
     startImport(*next);
 }
 
-void Session::joinWorker() {
-    if (worker_.joinable()) worker_.join();
-}
-
 void Session::startImport(const Track& track) {
-    // The previous worker has already posted its result, so this join does not wait long.
-    joinWorker();
-    cancel_ = false;
-    worker_ = std::thread([this, id = track.id, file = track.file] {
-        auto imported = std::make_shared<Result<ImportedAudio>>(importFile(file, &cancel_));
-        // The session joins this thread before it is destroyed, and Qt drops events posted to
-        // a destroyed object, so posting to `this` is safe.
-        QMetaObject::invokeMethod(
-            this, [this, id, imported] { finishImport(id, std::move(*imported)); }, Qt::QueuedConnection);
+    Result<JobHandle> job = startJob([link = link_, session = this, id = track.id, file = track.file](std::stop_token stop) {
+        // The decoder watches a flag; the stop request raises it.
+        std::atomic<bool> cancel{false};
+        std::stop_callback raise(stop, [&cancel] { cancel = true; });
+        auto imported = std::make_shared<Result<ImportedAudio>>(importFile(file, &cancel));
+        link->post([session, id, imported] { session->finishImport(id, std::move(*imported)); });
     });
+    if (!job) {
+        const QString text = job.message().isEmpty() ? texts::cannotDecode() : job.message();
+        QMetaObject::invokeMethod(this, [this, id = track.id, text] { finishImport(id, Error{text}); }, Qt::QueuedConnection);
+        return;
+    }
+    importJob_ = *job;
 }
 
 void Session::finishImport(const QString& id, Result<ImportedAudio> imported) {

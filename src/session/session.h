@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/runtime/job.h"
 #include "session/analysis_stage.h"
 #include "session/import_steps.h"
 #include "session/track.h"
@@ -8,14 +9,14 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace korvani {
+
+class ReplyLink;
 
 // The tracks the user works on, the selection and the session-wide flags, owned by the
 // interface thread. Also runs the import queue: one sequential runner on this thread's
@@ -93,7 +94,6 @@ private:
     void finishAnalysis(const QString& id, std::uint64_t ticket, AnalysisOutcome outcome);
     void fail(Track& track, const QString& text);
     void selectFirstWithAudio();
-    void joinWorker();
 
     std::unique_ptr<AnalysisStage> stage_;
     std::function<void(Track&)> loopRefit_;
@@ -105,8 +105,8 @@ private:
     bool metronome_ = false;
     std::uint64_t analysisTicket_ = 0;
 
-    std::thread worker_;
-    std::atomic<bool> cancel_{false};
+    std::shared_ptr<ReplyLink> link_;
+    JobHandle importJob_;  // reads and decodes the track being imported
 };
 
 }  // namespace korvani

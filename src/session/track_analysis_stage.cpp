@@ -3,7 +3,9 @@
 #include "core/audio/mono_fold_down.h"
 #include "core/base/rounding.h"
 #include "core/analysis/merge.h"
-#include "jobs/runtime/job_threads.h"
+#include "jobs/analysis/analysis_texts.h"
+#include "jobs/analysis/progress_ranges.h"
+#include "jobs/runtime/job.h"
 #include "jobs/runtime/reply_link.h"
 #include "media/analysis_resampler.h"
 
@@ -17,7 +19,6 @@ namespace {
 QString silenceMessage() {
     return QString::fromUtf8("Kein ausreichendes Signal erkannt. BPM und Tonart bitte selbst festlegen.");
 }
-QString notStartedMessage() { return QString::fromUtf8("Analyse konnte nicht gestartet werden."); }
 QString crossCheckMessage() { return QString::fromUtf8("Tonart gegenprüfen"); }
 
 KeyCrossCheckAnswer answerRecord(const Result<QString>& key) {
@@ -44,12 +45,17 @@ struct TrackAnalysisStage::Run {
     std::unique_ptr<KeyFinderRun> keyCheck;
     std::optional<AnalysisResult> record;
     std::optional<Result<QString>> crossCheck;
+    JobHandle preparation;
     bool finished = false;
+
+    // A run that nobody waits for any more (a newer one replaced it, or the stage is going)
+    // lets its preparation stop; its analysis and cross-check stop as they are destroyed.
+    ~Run() { preparation.requestStop(); }
 };
 
 TrackAnalysisStage::TrackAnalysisStage(TrackAnalysisOptions options)
     : options_(std::move(options)), link_(ReplyLink::to(this)) {
-    if (!options_.launchPreparation) options_.launchPreparation = startJobThread;
+    if (!options_.launchPreparation) options_.launchPreparation = startJob;
 }
 
 TrackAnalysisStage::~TrackAnalysisStage() { link_->drop(); }
@@ -69,16 +75,20 @@ void TrackAnalysisStage::start(const AnalysisRequest& request, Callbacks callbac
 
     // Folding and resampling 20 minutes of 96 kHz audio takes seconds: not on this thread.
     std::weak_ptr<Run> weak = run;
-    const Status launched = options_.launchPreparation([link = link_, stage = this, weak, audio = request.audio] {
+    const Result<JobHandle> launched = options_.launchPreparation([link = link_, stage = this, weak, audio = request.audio](std::stop_token stop) {
+        if (stop.stop_requested()) return;
         Result<std::vector<float>> mono = prepareForAnalysis(*audio);
+        if (stop.stop_requested()) return;
         link->post([stage, weak, mono = std::move(mono)]() mutable {
             if (auto run = weak.lock()) stage->prepared(run, std::move(mono));
         });
     });
     if (!launched) {
-        const QString text = launched.message().isEmpty() ? notStartedMessage() : launched.message();
+        const QString text = launched.message().isEmpty() ? texts::analysisNotStarted() : launched.message();
         QMetaObject::invokeMethod(this, [this, run, text] { finish(run, AnalysisFailure{text}); }, Qt::QueuedConnection);
+        return;
     }
+    run->preparation = *launched;
 }
 
 void TrackAnalysisStage::prepared(const std::shared_ptr<Run>& run, Result<std::vector<float>> mono44100) {
@@ -94,7 +104,7 @@ void TrackAnalysisStage::prepared(const std::shared_ptr<Run>& run, Result<std::v
             auto run = weak.lock();
             if (!run || run->finished) return;
             // Replaces whatever the cross-check showed: the two report interleaved.
-            run->progress = value * 0.82;
+            run->progress = value * kAnalysisShareOfTrack;
             run->callbacks.progress(run->progress, label);
         },
         [this, weak](Result<AnalysisResult> result) {
@@ -109,7 +119,8 @@ void TrackAnalysisStage::prepared(const std::shared_ptr<Run>& run, Result<std::v
         [weak](double fraction) {
             auto run = weak.lock();
             if (!run || run->finished) return;
-            run->progress = std::max(run->progress, 82 + 13 * fraction);
+            run->progress = std::max(run->progress, kKeyCheckTrackProgress.from +
+                                                        (kKeyCheckTrackProgress.to - kKeyCheckTrackProgress.from) * fraction);
             run->callbacks.progress(run->progress, crossCheckMessage());
         },
         [this, weak](Result<QString> key) {

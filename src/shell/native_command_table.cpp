@@ -1,6 +1,8 @@
 #include "shell/native_command_table.h"
 
-#include <QMetaObject>
+#include "jobs/runtime/reply_link.h"
+
+#include <algorithm>
 
 namespace korvani {
 namespace {
@@ -23,9 +25,12 @@ Status checkArguments(const QString& name, const NativeCommandTable::Command& co
 
 }  // namespace
 
-NativeCommandTable::NativeCommandTable(QObject* parent) : QObject(parent) {}
+NativeCommandTable::NativeCommandTable(QObject* parent) : QObject(parent), link_(ReplyLink::to(this)) {}
 
-NativeCommandTable::~NativeCommandTable() { pool_.waitForDone(); }
+NativeCommandTable::~NativeCommandTable() {
+    link_->drop();
+    for (const JobHandle& job : background_) job.wait();
+}
 
 void NativeCommandTable::add(const QString& name, Command command) { commands_[name] = std::move(command); }
 
@@ -44,17 +49,18 @@ void NativeCommandTable::invoke(NativeCall call, std::function<void(NativeReply)
         return deliver(std::move(done), checked.error());
 
     if (command.runs == Runs::AtOnce) return deliver(std::move(done), command.run(call));
-    auto run = command.run;
-    pool_.start([this, run, call = std::move(call), done = std::move(done)]() mutable {
-        deliver(std::move(done), run(call));
+    std::erase_if(background_, [](const JobHandle& job) { return job.finished(); });
+    auto shared = std::make_shared<std::function<void(NativeReply)>>(std::move(done));
+    Result<JobHandle> job = startJob([this, run = command.run, call, shared](std::stop_token) {
+        deliver(std::move(*shared), run(call));
     });
+    if (!job) return deliver(std::move(*shared), job.error());
+    background_.push_back(*job);
 }
 
 void NativeCommandTable::deliver(std::function<void(NativeReply)> done, NativeReply reply) {
     // Queued even from this thread, so a caller never hears back before invoke() returns.
-    QMetaObject::invokeMethod(
-        this, [done = std::move(done), reply = std::move(reply)]() mutable { done(std::move(reply)); },
-        Qt::QueuedConnection);
+    link_->post([done = std::move(done), reply = std::move(reply)]() mutable { done(std::move(reply)); });
 }
 
 }  // namespace korvani

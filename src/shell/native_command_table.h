@@ -1,15 +1,19 @@
 #pragma once
 
+#include "jobs/runtime/job.h"
 #include "session/native_commands.h"
 
 #include <QObject>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace korvani {
+
+class ReplyLink;
 
 // The shell's native commands, served by exact name. Each command declares its arguments,
 // which are checked before it runs, and whether it runs at once on the calling (main)
@@ -41,7 +45,8 @@ private:
     void deliver(std::function<void(NativeReply)> done, NativeReply reply);
 
     std::map<QString, Command> commands_;
-    QThreadPool pool_;
+    std::shared_ptr<ReplyLink> link_;
+    std::vector<JobHandle> background_;  // finished ones are dropped when the next starts
 };
 
 }  // namespace korvani

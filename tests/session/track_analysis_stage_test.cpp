@@ -46,7 +46,7 @@ std::unique_ptr<TrackAnalysisStage> makeStage(StageRun& run, std::function<Analy
                                               KeyFinderOptions keyFinder = {}, QString jobError = {}) {
     TrackAnalysisOptions options;
     options.keyFinder = std::move(keyFinder);
-    options.analysis.body = [&run, answer, jobError](std::vector<float> audio, const auto& send) {
+    options.analysis.body = [&run, answer, jobError](std::vector<float> audio, std::stop_token, const auto& send) {
         run.jobStarted = true;
         run.jobInput = std::move(audio);
         send({AnalysisJobMessage::Type::Progress, 5, QStringLiteral("Abschnitt 1/1 analysieren"), nullptr, {}});
@@ -168,7 +168,7 @@ TEST(TrackAnalysisStage, TheAnalysisTimeLimitFailsTheTrack) {
     StageRun run;
     TrackAnalysisOptions options;
     options.analysis.timeLimit = std::chrono::milliseconds(50);
-    options.analysis.body = [](std::vector<float>, const auto&) {};  // never answers
+    options.analysis.body = [](std::vector<float>, std::stop_token, const auto&) {};  // never answers
     TrackAnalysisStage stage(std::move(options));
     startAndWait(stage, run, audioOf({sine(44100, 440, 44100)}, 44100));
     ASSERT_TRUE(std::holds_alternative<AnalysisFailure>(*run.outcome));

@@ -3,6 +3,7 @@
 #include "session/session.h"
 #include "session/track_analysis_stage.h"
 #include "core/analysis/analysis_result_json.h"
+#include "jobs/analysis/progress_ranges.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,7 +37,8 @@ QJsonObject analyzeFile(const QString& path, double threshold, bool timing) {
     session.setThreshold(threshold);
 
     // Wall times of the stages, read off the track's progress: decoding ends at the hand-off
-    // to analysis, the tonal stage starts with its first section (35 % of the job's 82 %).
+    // to analysis, the tonality stage starts with its first section.
+    const double tonalityStart = kTonalityStageProgress.from * kAnalysisShareOfTrack;
     qint64 analysisStartMs = -1, tonalStartMs = -1;
     const auto settled = [&] {
         const TrackStatus status = session.tracks().front().status;
@@ -46,8 +48,8 @@ QJsonObject analyzeFile(const QString& path, double threshold, bool timing) {
     QObject::connect(&session, &Session::trackChanged, &loop, [&] {
         const Track& track = session.tracks().front();
         if (track.status == TrackStatus::Analyzing && analysisStartMs < 0) analysisStartMs = clock.elapsed();
-        if (track.status == TrackStatus::Analyzing && tonalStartMs < 0 && track.progress >= 35 * 0.82 - 1e-9 &&
-            track.progress < 82)
+        if (track.status == TrackStatus::Analyzing && tonalStartMs < 0 && track.progress >= tonalityStart - 1e-9 &&
+            track.progress < kKeyCheckTrackProgress.from)
             tonalStartMs = clock.elapsed();
         if (settled()) loop.quit();
     });

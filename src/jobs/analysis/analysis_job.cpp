@@ -1,21 +1,11 @@
 #include "jobs/analysis/analysis_job.h"
 
-#include "jobs/runtime/job_threads.h"
+#include "jobs/analysis/analysis_texts.h"
 #include "jobs/runtime/reply_link.h"
 
 #include <QMetaObject>
 
 namespace korvani {
-namespace {
-
-QString notStartedMessage() { return QString::fromUtf8("Analyse konnte nicht gestartet werden."); }
-QString timeLimitMessage() {
-    return QString::fromUtf8("Analyse dauert zu lange. BPM und Tonart bitte manuell eingeben.");
-}
-
-}  // namespace
-
-JobLauncher threadLauncher() { return startJobThread; }
 
 AnalysisRun::AnalysisRun(ProgressCallback onProgress, FinishedCallback onFinished, AnalysisOptions options)
     : onProgress_(std::move(onProgress)),
@@ -23,29 +13,34 @@ AnalysisRun::AnalysisRun(ProgressCallback onProgress, FinishedCallback onFinishe
       options_(std::move(options)),
       link_(ReplyLink::to(this)) {
     if (!options_.body) options_.body = standardAnalysisBody();
-    if (!options_.launch) options_.launch = threadLauncher();
+    if (!options_.launch) options_.launch = startJob;
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [this] { finish(Error{timeLimitMessage()}); });
+    connect(&timer_, &QTimer::timeout, this, [this] { finish(Error{texts::analysisTooSlow()}); });
 }
 
-AnalysisRun::~AnalysisRun() { link_->drop(); }
+AnalysisRun::~AnalysisRun() {
+    link_->drop();
+    job_.requestStop();
+}
 
 void AnalysisRun::start(std::vector<float> audio) {
     timer_.start(options_.timeLimit);
     auto link = link_;
     auto body = options_.body;
-    const Status launched = options_.launch([link, body, run = this, audio = std::move(audio)]() mutable {
-        body(std::move(audio), [link, run](AnalysisJobMessage message) {
+    Result<JobHandle> job = options_.launch([link, body, run = this, audio = std::move(audio)](std::stop_token stop) mutable {
+        body(std::move(audio), stop, [link, run](AnalysisJobMessage message) {
             // Delivered on the interface thread; a call queued for a run that is destroyed
             // before delivery is discarded with it.
             link->post([run, message = std::move(message)] { run->receive(message); });
         });
     });
-    if (!launched) {
-        const QString text = launched.message().isEmpty() ? notStartedMessage() : launched.message();
+    if (!job) {
+        const QString text = job.message().isEmpty() ? texts::analysisNotStarted() : job.message();
         // Deliver from the event loop, so the caller never hears back before start() returns.
         QMetaObject::invokeMethod(this, [this, text] { finish(Error{text}); }, Qt::QueuedConnection);
+        return;
     }
+    job_ = *job;
 }
 
 void AnalysisRun::receive(const AnalysisJobMessage& message) {
@@ -58,7 +53,7 @@ void AnalysisRun::receive(const AnalysisJobMessage& message) {
             if (message.result) {
                 finish(*message.result);
             } else {
-                finish(Error{notStartedMessage()});
+                finish(Error{texts::analysisNotStarted()});
             }
             return;
         case AnalysisJobMessage::Type::Error:
@@ -71,7 +66,8 @@ void AnalysisRun::finish(Result<AnalysisResult> result) {
     if (finished_) return;
     finished_ = true;
     timer_.stop();
-    link_->drop();  // the job is ended: nothing it sends from now on arrives
+    link_->drop();       // nothing the job sends from now on arrives
+    job_.requestStop();  // and a job past its time limit stops computing
     if (onFinished_) onFinished_(std::move(result));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/base/result.h"
 #include "core/analysis/analysis_result.h"
+#include "core/base/result.h"
+#include "jobs/runtime/job.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace korvani {
@@ -28,22 +30,20 @@ struct AnalysisJobMessage {
 };
 
 // The job's work on its own thread: reads the mono 44100 Hz signal it owns and sends its
-// messages through `send`, ending with one result or error.
-using AnalysisJobBody = std::function<void(std::vector<float> audio, const std::function<void(AnalysisJobMessage)>& send)>;
+// messages through `send`, ending with one result or error. Once `stop` is raised nobody
+// listens any more: the body should end within one section and may send nothing.
+using AnalysisJobBody = std::function<void(std::vector<float> audio, std::stop_token stop,
+                                           const std::function<void(AnalysisJobMessage)>& send)>;
 
 // Tempo stage, then key and tuning stage, composed into the record; anything that escapes
-// them becomes the error message. `threads` spreads each stage's sections.
-AnalysisJobBody standardAnalysisBody(int threads = 1);
-
-// Starts `work` on a new thread of its own. Fails with the platform's text (which may be
-// empty) when no thread can be had.
-using JobLauncher = std::function<Status(std::function<void()> work)>;
-JobLauncher threadLauncher();
+// them becomes the error message. `threads` spreads each stage's sections: 0 over the
+// machine's cores, as the program does; a count above 0 as given.
+AnalysisJobBody standardAnalysisBody(int threads = 0);
 
 struct AnalysisOptions {
     std::chrono::milliseconds timeLimit = kAnalysisTimeLimit;
     AnalysisJobBody body = {};     // standardAnalysisBody() when empty
-    JobLauncher launch = {};       // threadLauncher() when empty
+    JobLauncher launch = {};       // startJob when empty
 };
 
 class ReplyLink;
@@ -52,8 +52,9 @@ class ReplyLink;
 // request moves the signal into a new job, progress is passed on, and the run finishes
 // exactly once with the record or a failure text: the job's error, "Analyse konnte nicht
 // gestartet werden." when it cannot start, or the time-limit text. A job that is dropped
-// (time limit, or the run destroyed) may still be computing; whatever it sends later is
-// ignored. Callbacks may not destroy the run directly (use deleteLater).
+// (time limit, or the run destroyed) is asked to stop, ends within one section and frees
+// its signal; whatever it sends meanwhile is ignored. Callbacks may not destroy the run
+// directly (use deleteLater).
 class AnalysisRun : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +75,7 @@ private:
     FinishedCallback onFinished_;
     AnalysisOptions options_;
     std::shared_ptr<ReplyLink> link_;
+    JobHandle job_;
     QTimer timer_;
     bool finished_ = false;
 };

@@ -1,6 +1,8 @@
 #include "jobs/analysis/tempo_stage.h"
 
-#include "jobs/runtime/ordered_parallel.h"
+#include "jobs/analysis/analysis_texts.h"
+#include "jobs/analysis/progress_ranges.h"
+#include "jobs/runtime/ordered_sections.h"
 #include "core/analysis/tempo_sections.h"
 #include "dsp/rhythm/percival_bpm_estimator.h"
 
@@ -43,14 +45,6 @@ SectionOutcome analyseSection(std::span<const float> signal, const SampleRange& 
     return out;
 }
 
-QString sectionLabel(size_t index, size_t count) {
-    return QStringLiteral("Abschnitt %1/%2 analysieren").arg(index + 1).arg(count);
-}
-
-double sectionProgress(size_t index, size_t count) {
-    return 5.0 + 25.0 * static_cast<double>(index) / static_cast<double>(count);
-}
-
 // Mean power below -100 dB, the reference's own silence cutoff: nothing to track.
 bool isSilent(std::span<const float> samples) {
     double energy = 0;
@@ -87,12 +81,13 @@ Result<TempoStageOutcome> analyzeTempo(std::span<const float> signal, const Temp
     const size_t count = sections->size();
     std::vector<SectionOutcome> outcomes(count);
 
-    runOrderedParallel(
-        count, options.threads,
+    const bool complete = runOrderedSections(
+        count, sectionThreads(count, options.threads),
         [&](size_t i) {
-            if (onProgress) onProgress(sectionProgress(i, count), sectionLabel(i, count));
+            if (onProgress) onProgress(kTempoStageProgress.at(i, count), texts::analyzingSection(i, count));
         },
-        [&](size_t i) { outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators); });
+        [&](size_t i) { outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators); }, options.stop);
+    if (!complete) return Error{texts::analysisStopped()};
 
     TempoStageOutcome stage;
     stage.segments = static_cast<int>(count);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <span>
+#include <stop_token>
 
 namespace korvani {
 
@@ -24,9 +25,12 @@ struct TempoEstimators {
 TempoEstimators standardTempoEstimators();
 
 struct TempoStageOptions {
-    // Sections are independent; with more than one thread they are analysed side by side and
-    // give exactly the single-thread result, with progress still reported in order.
-    int threads = 1;
+    // Sections are independent and give exactly the single-thread result side by side.
+    // 0 spreads them over the machine's cores (sectionThreads); a count above 0 is used as is.
+    int threads = 0;
+    // Raised when the answer is no longer wanted: no further section starts and the stage
+    // fails with "stopped".
+    std::stop_token stop = {};
     TempoEstimators estimators = standardTempoEstimators();
 };
 

@@ -1,6 +1,8 @@
 #include "jobs/analysis/tonality_stage.h"
 
-#include "jobs/runtime/ordered_parallel.h"
+#include "jobs/analysis/analysis_texts.h"
+#include "jobs/analysis/progress_ranges.h"
+#include "jobs/runtime/ordered_sections.h"
 #include "core/analysis/tonal_sections.h"
 #include "core/analysis/tuning.h"
 #include "dsp/tonal/key_extractor.h"
@@ -122,14 +124,6 @@ private:
     const TonalDetectors& detectors_;
 };
 
-QString sectionLabel(std::size_t index, std::size_t count) {
-    return QStringLiteral("Abschnitt %1/%2 analysieren").arg(index + 1).arg(count);
-}
-
-double sectionProgress(std::size_t index, std::size_t count) {
-    return 35.0 + 60.0 * static_cast<double>(index) / static_cast<double>(count);
-}
-
 }  // namespace
 
 TonalDetectors standardTonalDetectors() {
@@ -154,12 +148,13 @@ Result<TonalStageFields> analyzeTonality(std::span<const float> signal, const To
     const SectionAnalysis analysis(signal, options.detectors);
     std::vector<TonalSectionOutcome> outcomes(sections->size());
     const std::size_t count = sections->size();
-    runOrderedParallel(
-        count, options.threads,
+    const bool complete = runOrderedSections(
+        count, sectionThreads(count, options.threads),
         [&](std::size_t i) {
-            if (onProgress) onProgress(sectionProgress(i, count), sectionLabel(i, count));
+            if (onProgress) onProgress(kTonalityStageProgress.at(i, count), texts::analyzingSection(i, count));
         },
-        [&](std::size_t i) { outcomes[i] = analysis.run((*sections)[i]); });
+        [&](std::size_t i) { outcomes[i] = analysis.run((*sections)[i]); }, options.stop);
+    if (!complete) return Error{texts::analysisStopped()};
     return composeTonalStage(outcomes, static_cast<double>(signal.size()) / kRate);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace korvani {
@@ -30,9 +31,12 @@ struct TonalDetectors {
 TonalDetectors standardTonalDetectors();
 
 struct TonalStageOptions {
-    // Sections are independent; with more than one thread they are analysed side by side
-    // and give exactly the single-thread result.
-    int threads = 1;
+    // Sections are independent and give exactly the single-thread result side by side.
+    // 0 spreads them over the machine's cores (sectionThreads); a count above 0 is used as is.
+    int threads = 0;
+    // Raised when the answer is no longer wanted: no further section starts and the stage
+    // fails with "stopped".
+    std::stop_token stop = {};
     TonalDetectors detectors = standardTonalDetectors();
 };
 

@@ -1,4 +1,5 @@
 #include "jobs/export/export_body.h"
+#include "jobs/export/export_texts.h"
 
 #include "core/audio/wav_encoder.h"
 #include "core/audio/wav_export_metadata.h"
@@ -11,7 +12,6 @@ namespace {
 // Room for the RIFF header and the metadata chunks of one WAV, to size the archive once.
 constexpr qsizetype kWavHeaderAllowance = 1024;
 
-QString noItemMessage() { return QString::fromUtf8("Kein exportierbarer Track."); }
 
 Result<QByteArray> encodeItem(const ExportItem& item, const QString& profile, double headroom) {
     const std::vector<ChannelView> channels = item.audio ? item.audio->views() : std::vector<ChannelView>{};
@@ -43,7 +43,7 @@ double exportHeadroom(double requested) { return requested == -6.0 || requested 
 ExportReply runExport(const ExportRequest& request, const QDateTime& archiveTime) {
     const double headroom = exportHeadroom(request.headroomDb);
     const QString profile = request.profile.isEmpty() ? QStringLiteral("universal") : request.profile;
-    if (request.items.empty()) return Error{noItemMessage()};
+    if (request.items.empty()) return Error{texts::noExportableTrack()};
 
     if (!request.zip) return encodeItem(request.items.front(), profile, headroom);
 

@@ -1,25 +1,24 @@
 #pragma once
 
 #include "jobs/export/export_request.h"
+#include "jobs/runtime/job.h"
 
 #include <QDateTime>
 #include <QObject>
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace korvani {
+
+class ReplyLink;
 
 // The work the job thread runs for its request (runExport unless a test swaps it).
 using ExportJobBody = std::function<ExportReply(const ExportRequest& request, const QDateTime& archiveTime)>;
 
-// Starts `work` on a new thread; fails with the platform's text when no thread can be had.
-using ExportThreadStarter = std::function<Result<std::thread>(std::function<void()> work)>;
-
 struct ExportJobOptions {
-    ExportJobBody body = {};             // runExport when empty
-    ExportThreadStarter startThread = {};  // a plain std::thread when empty
+    ExportJobBody body = {};   // runExport when empty
+    JobLauncher launch = {};   // startJob when empty
 };
 
 // One export on a thread of its own, driven from the thread that creates it (which runs an
@@ -40,13 +39,12 @@ public:
     bool running() const { return started_ && !finished_; }
 
 private:
-    struct Link;
     void finish(ExportReply reply);
 
     Finished onFinished_;
     ExportJobOptions options_;
-    std::shared_ptr<Link> link_;
-    std::thread thread_;
+    std::shared_ptr<ReplyLink> link_;
+    JobHandle job_;
     bool started_ = false;
     bool finished_ = false;
 };

@@ -1,4 +1,5 @@
 #include "jobs/export/stored_zip.h"
+#include "jobs/export/export_texts.h"
 
 #include <minizip/zip.h>
 
@@ -23,8 +24,6 @@ constexpr std::uint64_t kMaxZip32 = 0xFFFFFFFFull;
 // Entry data goes to minizip in slices that stay in cache between its checksum and copy.
 constexpr qsizetype kSliceBytes = 64 * 1024;
 
-QString writeFailedMessage() { return QString::fromUtf8("Das ZIP-Archiv konnte nicht geschrieben werden."); }
-QString tooLargeMessage() { return QString::fromUtf8("Das ZIP-Archiv ist zu groß."); }
 
 // Asks for large pages where the system hands them out on request: the archive is written
 // once, front to back, and with small pages most of its writing time went to page faults.
@@ -146,7 +145,7 @@ qsizetype StoredZipWriter::overheadBytes(qsizetype utf8NameBytes) {
 
 Status StoredZipWriter::add(const QString& name, QByteArrayView data) {
     State& state = *state_;
-    if (state.failed) return Error{writeFailedMessage()};
+    if (state.failed) return Error{texts::zipNotWritten()};
     const QByteArray utf8 = name.toUtf8();
     // The whole archive, this entry's central header and the end record included, has to fit
     // the 32-bit fields.
@@ -156,7 +155,7 @@ Status StoredZipWriter::add(const QString& name, QByteArrayView data) {
                                 kEndRecordBytes;
     if (after >= kMaxZip32) {
         state.failed = true;
-        return Error{tooLargeMessage()};
+        return Error{texts::zipTooLarge()};
     }
 
     zip_fileinfo info{};
@@ -172,7 +171,7 @@ Status StoredZipWriter::add(const QString& name, QByteArrayView data) {
     if (result == ZIP_OK) result = zipCloseFileInZip(state.zip);
     if (result != ZIP_OK || state.file.failed) {
         state.failed = true;
-        return Error{writeFailedMessage()};
+        return Error{texts::zipNotWritten()};
     }
     state.centralBytes += kCentralHeaderBytes + static_cast<std::uint64_t>(utf8.size());
     return succeeded();
@@ -180,11 +179,11 @@ Status StoredZipWriter::add(const QString& name, QByteArrayView data) {
 
 Result<QByteArray> StoredZipWriter::finish() {
     State& state = *state_;
-    if (state.failed || state.zip == nullptr) return Error{writeFailedMessage()};
+    if (state.failed || state.zip == nullptr) return Error{texts::zipNotWritten()};
     const int result = zipClose(state.zip, nullptr);
     state.zip = nullptr;
     state.failed = true;  // spent
-    if (result != ZIP_OK || state.file.failed) return Error{writeFailedMessage()};
+    if (result != ZIP_OK || state.file.failed) return Error{texts::zipNotWritten()};
     QByteArray archive = std::move(state.file.bytes);
     archive.truncate(static_cast<qsizetype>(state.file.end));
     return archive;

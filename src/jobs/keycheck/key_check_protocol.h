@@ -1,31 +1,32 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <optional>
 #include <vector>
 
 namespace korvani {
 
-// One request from the interface thread to the key cross-check job.
+// One request from the interface thread to the key cross-check job: initialize the detector
+// for a stream, feed it one chunk, or ask for the final key.
 struct KeyCheckRequest {
-    QString funcName;             // "initialize", "feedAudioData" or "finalDetection"
-    std::vector<double> numbers;  // "initialize": [sample rate, channel count]
-    std::vector<float> samples;   // "feedAudioData": one chunk, interleaved by frame
+    enum class Kind { Initialize, FeedAudioData, FinalDetection };
+
+    Kind kind = Kind::FinalDetection;
+    double sampleRate = 0;        // Initialize
+    int channelCount = 0;         // Initialize
+    std::vector<float> samples;   // FeedAudioData: one chunk, interleaved by frame
 
     static KeyCheckRequest initialize(double sampleRate, int channelCount) {
-        return {QStringLiteral("initialize"), {sampleRate, static_cast<double>(channelCount)}, {}};
+        return {Kind::Initialize, sampleRate, channelCount, {}};
     }
     // The chunk is moved in: the job owns it from here on.
-    static KeyCheckRequest feedAudioData(std::vector<float>&& chunk) {
-        return {QStringLiteral("feedAudioData"), {}, std::move(chunk)};
-    }
-    static KeyCheckRequest finalDetection() { return {QStringLiteral("finalDetection"), {}, {}}; }
+    static KeyCheckRequest feedAudioData(std::vector<float>&& chunk) { return {Kind::FeedAudioData, 0, 0, std::move(chunk)}; }
+    static KeyCheckRequest finalDetection() { return {Kind::FinalDetection, 0, 0, {}}; }
 };
 
-// The job's answer to one request. Provisional answers (to "initialize" and to each chunk)
-// have finalResponse false; the answer to "finalDetection" has it true and carries the key
+// The job's answer to one request. Provisional answers (to Initialize and to each chunk)
+// have finalResponse false; the answer to FinalDetection has it true and carries the key
 // name, one byte per character.
 struct KeyCheckAnswer {
     bool finalResponse = false;

@@ -3,7 +3,6 @@
 #include <QMetaObject>
 
 #include <exception>
-#include <system_error>
 
 namespace korvani {
 
@@ -13,45 +12,42 @@ KeyCheckThreadJob::KeyCheckThreadJob(KeyCheckDetectorFactory makeDetector, QObje
 KeyCheckThreadJob::~KeyCheckThreadJob() { end(); }
 
 Status KeyCheckThreadJob::start() {
-    if (thread_.joinable() || ended_) return Error{QString()};
-    try {
-        thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error& error) {
-        return Error{QString::fromLocal8Bit(error.what())};
-    }
+    if (started_ || ended_) return Error{QString()};
+    started_ = true;
+    Result<JobHandle> job = startJob([this](std::stop_token stop) { run(stop); });
+    if (!job) return job.error();
+    job_ = *job;
     return succeeded();
 }
 
 void KeyCheckThreadJob::send(KeyCheckRequest request) {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_) return;
+        if (ended_) return;
         mailbox_.push_back(std::move(request));
     }
     wake_.notify_one();
 }
 
 void KeyCheckThreadJob::end() {
-    ended_ = true;
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        ended_ = true;
         mailbox_.clear();
     }
-    wake_.notify_one();
-    // The thread posts only while it runs; once joined, every post is in the queue and the
-    // ended_ flag turns it away.
-    if (thread_.joinable()) thread_.join();
+    // The job stops after the request in progress (one chunk at most). Once it is waited for,
+    // every answer it posted is in the queue, and the ended_ flag turns it away.
+    job_.requestStop();
+    job_.wait();
 }
 
-void KeyCheckThreadJob::run() {
+void KeyCheckThreadJob::run(std::stop_token stop) {
     std::unique_ptr<KeyCheckDetector> detector;
     for (;;) {
         KeyCheckRequest request;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !mailbox_.empty(); });
-            if (stopping_) return;
+            if (!wake_.wait(lock, stop, [this] { return !mailbox_.empty(); })) return;
             request = std::move(mailbox_.front());
             mailbox_.pop_front();
         }
@@ -72,23 +68,26 @@ void KeyCheckThreadJob::run() {
 KeyCheckThreadJob::Outcome KeyCheckThreadJob::serve(KeyCheckRequest& request,
                                                     std::unique_ptr<KeyCheckDetector>& detector) {
     const Outcome refused{std::nullopt, QString()};
-    if (request.funcName == QLatin1String("initialize")) {
-        if (detector || request.numbers.size() != 2) return refused;
-        detector = makeDetector_(request.numbers[0], static_cast<int>(request.numbers[1]));
-        if (!detector) return refused;
-        return Outcome{KeyCheckAnswer{false, std::nullopt}, {}};
+    switch (request.kind) {
+        case KeyCheckRequest::Kind::Initialize:
+            if (detector) return refused;
+            detector = makeDetector_(request.sampleRate, request.channelCount);
+            if (!detector) return refused;
+            return Outcome{KeyCheckAnswer{false, std::nullopt}, {}};
+        case KeyCheckRequest::Kind::FeedAudioData:
+            if (!detector) return refused;
+            detector->feed(request.samples);
+            request.samples = {};  // the chunk is spent; release it before answering
+            return Outcome{KeyCheckAnswer{false, detector->currentKey()}, {}};
+        case KeyCheckRequest::Kind::FinalDetection:
+            if (!detector) return refused;
+            return Outcome{KeyCheckAnswer{true, detector->finalKey()}, {}};
     }
-    if (!detector) return refused;
-    if (request.funcName == QLatin1String("feedAudioData")) {
-        detector->feed(request.samples);
-        request.samples = {};  // the chunk is spent; release it before answering
-        return Outcome{KeyCheckAnswer{false, detector->currentKey()}, {}};
-    }
-    if (request.funcName == QLatin1String("finalDetection")) return Outcome{KeyCheckAnswer{true, detector->finalKey()}, {}};
     return refused;
 }
 
 void KeyCheckThreadJob::post(Outcome outcome) {
+    // The job object outlives its thread (end() waits for it), so posting to it is safe.
     QMetaObject::invokeMethod(
         this,
         [this, outcome = std::move(outcome)] {

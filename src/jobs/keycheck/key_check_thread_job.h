@@ -2,22 +2,22 @@
 
 #include "jobs/keycheck/key_check_detector.h"
 #include "jobs/keycheck/key_check_job.h"
+#include "jobs/runtime/job.h"
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace korvani {
 
-// The cross-check job on its own thread. Requests queue in a mailbox and are served in
+// The cross-check job on a job thread. Requests queue in a mailbox and are served in
 // order; chunks move from the request into the detector without a copy. Answers are
 // posted back to the thread that created the job.
 //
-// "initialize" creates the detector; a format it cannot analyse, a request out of order or
-// an unknown one fails the job with an empty text (the caller then says the cross-check
-// could not be started). A failure of the runtime (memory) fails it with its text.
+// Initialize creates the detector; a format it cannot analyse or a request out of order
+// fails the job with an empty text (the caller then says the cross-check could not be
+// started). A failure of the runtime (memory) fails it with its text.
 class KeyCheckThreadJob final : public KeyCheckJob {
     Q_OBJECT
 public:
@@ -36,17 +36,17 @@ private:
         QString failure;
     };
 
-    void run();
+    void run(std::stop_token stop);
     Outcome serve(KeyCheckRequest& request, std::unique_ptr<KeyCheckDetector>& detector);
     void post(Outcome outcome);
 
     KeyCheckDetectorFactory makeDetector_;
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable_any wake_;
     std::deque<KeyCheckRequest> mailbox_;  // guarded by mutex_
-    bool stopping_ = false;                // guarded by mutex_
-    bool ended_ = false;                   // interface thread only
-    std::thread thread_;
+    bool ended_ = false;                   // written on the interface thread, under mutex_
+    bool started_ = false;
+    JobHandle job_;
 };
 
 }  // namespace korvani

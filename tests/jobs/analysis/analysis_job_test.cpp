@@ -49,7 +49,7 @@ AnalysisJobMessage progressMessage(double value) {
 
 TEST(AnalysisJob, PassesProgressOnAndEndsWithTheRecordOrTheJobsError) {
     Outcome good;
-    auto run = startRun(good, {.body = [](std::vector<float> audio, const auto& send) {
+    auto run = startRun(good, {.body = [](std::vector<float> audio, std::stop_token, const auto& send) {
                                    send(progressMessage(5));
                                    auto record = std::make_shared<AnalysisResult>();
                                    record->bpm = static_cast<double>(audio.size());
@@ -66,7 +66,7 @@ TEST(AnalysisJob, PassesProgressOnAndEndsWithTheRecordOrTheJobsError) {
     EXPECT_EQ(good.progress[0].first, 5);
 
     Outcome bad;
-    auto failing = startRun(bad, {.body = [](std::vector<float>, const auto& send) {
+    auto failing = startRun(bad, {.body = [](std::vector<float>, std::stop_token, const auto& send) {
                                       send({AnalysisJobMessage::Type::Error, 0, {}, nullptr, QStringLiteral("Invalid tempo section parameters")});
                                   }});
     spinUntil([&] { return bad.result.has_value(); });
@@ -77,8 +77,8 @@ TEST(AnalysisJob, PassesProgressOnAndEndsWithTheRecordOrTheJobsError) {
 TEST(AnalysisJob, AJobThatCannotStartFailsWithThePlatformTextOrOurOwn) {
     for (const QString& platform : {QString(), QStringLiteral("Resource temporarily unavailable")}) {
         Outcome outcome;
-        auto run = startRun(outcome, {.body = [](std::vector<float>, const auto&) {},
-                                      .launch = [platform](std::function<void()>) { return Status(Error{platform}); }});
+        auto run = startRun(outcome, {.body = [](std::vector<float>, std::stop_token, const auto&) {},
+                                      .launch = [platform](JobWork) -> Result<JobHandle> { return Error{platform}; }});
         EXPECT_FALSE(outcome.result.has_value());
         spinUntil([&] { return outcome.result.has_value(); });
         ASSERT_TRUE(outcome.result && !outcome.result->ok());
@@ -92,7 +92,7 @@ TEST(AnalysisJob, ASilentJobRunsIntoTheTimeLimitAndLaterAnswersAreIgnored) {
     std::atomic<bool> bodyDone = false;
     Outcome outcome;
     auto run = startRun(outcome, {.timeLimit = std::chrono::milliseconds(100),
-                                  .body = [&](std::vector<float>, const auto& send) {
+                                  .body = [&](std::vector<float>, std::stop_token, const auto& send) {
                                       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
                                       send({AnalysisJobMessage::Type::Result, 0, {}, std::make_shared<AnalysisResult>(), {}});
                                       bodyDone = true;
@@ -109,7 +109,7 @@ TEST(AnalysisJob, ASilentJobRunsIntoTheTimeLimitAndLaterAnswersAreIgnored) {
     // A run destroyed while its job still computes: the job's late messages go nowhere.
     std::atomic<bool> release2 = false, done2 = false;
     Outcome dropped;
-    auto doomed = startRun(dropped, {.body = [&](std::vector<float>, const auto& send) {
+    auto doomed = startRun(dropped, {.body = [&](std::vector<float>, std::stop_token, const auto& send) {
                                          while (!release2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
                                          send(progressMessage(10));
                                          done2 = true;
@@ -119,6 +119,59 @@ TEST(AnalysisJob, ASilentJobRunsIntoTheTimeLimitAndLaterAnswersAreIgnored) {
     spinUntil([&] { return done2.load(); });
     spinUntil([] { return false; }, 50);
     EXPECT_TRUE(dropped.progress.empty());
+}
+
+// A job past its time limit is asked to stop: it starts no further section, sends nothing
+// more, and has let go of its signal before the next track's job has finished.
+TEST(AnalysisJob, AJobPastItsTimeLimitStopsWithinOneSection) {
+    struct Watch {
+        std::atomic<int> sections = 0;            // announced by the stages
+        std::atomic<int> sectionsAfterStop = 0;
+        std::atomic<bool> sentAnswer = false;
+    };
+    auto watched = [](std::shared_ptr<Watch> watch) {
+        return [watch, body = standardAnalysisBody(1)](std::vector<float> audio, std::stop_token stop,
+                                                      const std::function<void(AnalysisJobMessage)>& send) {
+            body(std::move(audio), stop, [&](AnalysisJobMessage message) {
+                if (message.type == AnalysisJobMessage::Type::Progress) {
+                    ++watch->sections;
+                    if (stop.stop_requested()) ++watch->sectionsAfterStop;
+                } else {
+                    watch->sentAnswer = true;
+                }
+                send(std::move(message));
+            });
+        };
+    };
+    JobHandle firstJob;
+    auto keepHandle = [&firstJob](JobWork work) -> Result<JobHandle> {
+        Result<JobHandle> job = startJob(std::move(work));
+        if (job) firstJob = *job;
+        return job;
+    };
+
+    // Ten minutes of noise: some twenty tempo sections, each far longer than the limit.
+    std::vector<float> noise(static_cast<size_t>(44100 * 600));
+    std::uint32_t seed = 1;
+    for (float& v : noise) v = static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+    auto first = std::make_shared<Watch>();
+    Outcome slow;
+    auto slowRun = startRun(slow, {.timeLimit = std::chrono::milliseconds(200), .body = watched(first), .launch = keepHandle},
+                            std::move(noise));
+    spinUntil([&] { return slow.result.has_value(); });
+    ASSERT_TRUE(slow.result && !slow.result->ok());
+
+    // The next track starts at once, as the import queue does.
+    auto second = std::make_shared<Watch>();
+    Outcome next;
+    auto nextRun = startRun(next, {.body = watched(second)}, std::vector<float>(44100 * 2, 0.0f));
+    spinUntil([&] { return next.result.has_value(); }, 240000);
+    ASSERT_TRUE(next.result && next.result->ok());
+
+    firstJob.wait();
+    EXPECT_LE(first->sections.load(), 2) << "the stopped job went on through the track";
+    EXPECT_EQ(first->sectionsAfterStop.load(), 0);
+    EXPECT_FALSE(first->sentAnswer.load());
 }
 
 // The real stages end to end on a short signal: a 120 BPM click track over an A minor chord.

@@ -215,7 +215,7 @@ TEST(ExportJob, AJobThatCannotStartOrDiesRepliesWithTheFailure) {
     };
     const Case cases[] = {
         {"no thread",
-         {{}, [](std::function<void()>) -> Result<std::thread> { return Error{"Resource temporarily unavailable"}; }},
+         {{}, [](JobWork) -> Result<JobHandle> { return Error{"Resource temporarily unavailable"}; }},
          "Resource temporarily unavailable"},
         {"out of memory",
          {[](const ExportRequest&, const QDateTime&) -> ExportReply { throw std::bad_alloc(); }, {}},

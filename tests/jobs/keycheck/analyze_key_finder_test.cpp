@@ -38,8 +38,8 @@ public:
     void send(KeyCheckRequest request) override {
         if (outstanding_) ++log_->overlapping;
         outstanding_ = true;
-        const bool isFinal = request.funcName == QLatin1String("finalDetection");
-        const bool isInitialize = request.funcName == QLatin1String("initialize");
+        const bool isFinal = request.kind == KeyCheckRequest::Kind::FinalDetection;
+        const bool isInitialize = request.kind == KeyCheckRequest::Kind::Initialize;
         log_->requests.push_back(std::move(request));
         if (behaviour_ == Behaviour::Silent) return;
         if (behaviour_ == Behaviour::FailAfterInitialize && !isInitialize) {
@@ -146,13 +146,14 @@ TEST(AnalyzeKeyFinder, TwelveSecondsOfStereoGoInThreeInterleavedChunks) {
 
     const auto& requests = h.log->requests;
     ASSERT_EQ(requests.size(), 5u);
-    EXPECT_EQ(requests[0].funcName, QStringLiteral("initialize"));
-    EXPECT_EQ(requests[0].numbers, (std::vector<double>{44100, 2}));
+    EXPECT_EQ(requests[0].kind, KeyCheckRequest::Kind::Initialize);
+    EXPECT_EQ(requests[0].sampleRate, 44100);
+    EXPECT_EQ(requests[0].channelCount, 2);
     const std::size_t expectedSizes[] = {441000, 441000, 176400};
     std::size_t frame = 0;
     for (int i = 0; i < 3; ++i) {
         const KeyCheckRequest& chunk = requests[static_cast<std::size_t>(i) + 1];
-        EXPECT_EQ(chunk.funcName, QStringLiteral("feedAudioData"));
+        EXPECT_EQ(chunk.kind, KeyCheckRequest::Kind::FeedAudioData);
         ASSERT_EQ(chunk.samples.size(), expectedSizes[i]);
         for (std::size_t j = 0; j < chunk.samples.size() / 2; ++j, ++frame) {
             ASSERT_EQ(chunk.samples[2 * j], left[frame]) << "chunk " << i << " frame " << j;
@@ -160,7 +161,7 @@ TEST(AnalyzeKeyFinder, TwelveSecondsOfStereoGoInThreeInterleavedChunks) {
         }
     }
     EXPECT_EQ(frame, frames);
-    EXPECT_EQ(requests[4].funcName, QStringLiteral("finalDetection"));
+    EXPECT_EQ(requests[4].kind, KeyCheckRequest::Kind::FinalDetection);
 
     ASSERT_EQ(h.outcome.progress.size(), 3u);
     EXPECT_NEAR(h.outcome.progress[0], 0.4167, 1e-4);
@@ -178,7 +179,8 @@ TEST(AnalyzeKeyFinder, MonoGoesAsPlainCopiesAndEmptyAudioStraightToTheEnd) {
     EXPECT_EQ(h.outcome.results[0].value(), QString());
     const auto& requests = h.log->requests;
     ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[0].numbers, (std::vector<double>{8000, 1}));
+    EXPECT_EQ(requests[0].sampleRate, 8000);
+    EXPECT_EQ(requests[0].channelCount, 1);
     EXPECT_EQ(requests[1].samples, std::vector<float>(mono.begin(), mono.begin() + 40000));
     EXPECT_EQ(requests[2].samples, std::vector<float>(mono.begin() + 40000, mono.end()));
     EXPECT_EQ(h.outcome.progress, (std::vector<double>{40000.0 / 56000, 1.0}));
@@ -189,7 +191,7 @@ TEST(AnalyzeKeyFinder, MonoGoesAsPlainCopiesAndEmptyAudioStraightToTheEnd) {
     ASSERT_EQ(empty.outcome.results.size(), 1u);
     EXPECT_EQ(empty.outcome.results[0].value(), QString());
     ASSERT_EQ(empty.log->requests.size(), 2u);
-    EXPECT_EQ(empty.log->requests[1].funcName, QStringLiteral("finalDetection"));
+    EXPECT_EQ(empty.log->requests[1].kind, KeyCheckRequest::Kind::FinalDetection);
     EXPECT_TRUE(empty.outcome.progress.empty());
 }
 

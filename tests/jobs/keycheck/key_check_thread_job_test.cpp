@@ -105,9 +105,8 @@ TEST(KeyCheckThreadJob, RefusesWhatItCannotServe) {
     cases.push_back({"second initialize", recordingFactory(log), {}, 1});
     cases.back().requests.push_back(KeyCheckRequest::initialize(44100, 1));
     cases.back().requests.push_back(KeyCheckRequest::initialize(44100, 1));
-    cases.push_back({"unknown request", recordingFactory(log), {}, 1});
-    cases.back().requests.push_back(KeyCheckRequest::initialize(44100, 1));
-    cases.back().requests.push_back(KeyCheckRequest{QStringLiteral("reset"), {}, {}});
+    cases.push_back({"final key before initialize", recordingFactory(log), {}, 0});
+    cases.back().requests.push_back(KeyCheckRequest::finalDetection());
 
     for (Case& c : cases) {
         KeyCheckThreadJob job(c.factory);

@@ -1,4 +1,4 @@
-#include "jobs/runtime/ordered_parallel.h"
+#include "jobs/runtime/ordered_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 namespace korvani {
 namespace {
 
-TEST(OrderedParallel, AnnouncesInOrderOnTheCallerAndRunsEveryPieceOnce) {
+TEST(OrderedSections, AnnouncesInOrderOnTheCallerAndRunsEverySectionOnce) {
     for (int threads : {1, 2, 3}) {
         const auto caller = std::this_thread::get_id();
         std::vector<std::size_t> announced;
         std::vector<std::atomic<int>> runs(7);
         std::atomic<int> running = 0, mostAtOnce = 0;
-        runOrderedParallel(
+        runOrderedSections(
             runs.size(), threads,
             [&](std::size_t i) {
                 EXPECT_EQ(std::this_thread::get_id(), caller);
@@ -33,7 +33,29 @@ TEST(OrderedParallel, AnnouncesInOrderOnTheCallerAndRunsEveryPieceOnce) {
         for (const auto& count : runs) EXPECT_EQ(count.load(), 1);
         EXPECT_LE(mostAtOnce.load(), threads);
     }
-    runOrderedParallel(0, 2, nullptr, [](std::size_t) { FAIL(); });
+    runOrderedSections(0, 2, nullptr, [](std::size_t) { FAIL(); });
+}
+
+TEST(OrderedSections, NoSectionStartsAfterAStopRequest) {
+    for (int threads : {1, 2}) {
+        std::stop_source stop;
+        std::atomic<int> ran = 0;
+        const bool all = runOrderedSections(
+            6, threads, [&](std::size_t i) { if (i == 2) stop.request_stop(); },
+            [&](std::size_t) { ++ran; }, stop.get_token());
+        EXPECT_FALSE(all) << threads;
+        // The section announced when the stop came still runs; none after it starts.
+        EXPECT_EQ(ran.load(), 3) << threads;
+    }
+}
+
+TEST(OrderedSections, ThreadsFollowTheMachineUpToTheSections) {
+    const int machine = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    EXPECT_EQ(sectionThreads(0), 1);
+    EXPECT_EQ(sectionThreads(1), 1);
+    EXPECT_EQ(sectionThreads(64), machine);
+    EXPECT_EQ(sectionThreads(3, 8), 3);
+    EXPECT_EQ(sectionThreads(8, 2), 2);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+// The analysis job's texts, German; they are also the identities the translation layer
+// looks up.
+namespace korvani::texts {
+
+inline QString analyzingSection(std::size_t index, std::size_t count) {
+    return QStringLiteral("Abschnitt %1/%2 analysieren").arg(index + 1).arg(count);
+}
+inline QString analysisNotStarted() { return QStringLiteral("Analyse konnte nicht gestartet werden."); }
+inline QString analysisTooSlow() {
+    return QStringLiteral("Analyse dauert zu lange. BPM und Tonart bitte manuell eingeben.");
+}
+
+// Never shown: a stopped job's answer is not wanted by anyone.
+inline QString analysisStopped() { return QStringLiteral("stopped"); }
+
+}  // namespace korvani::texts
