@@ -3,6 +3,7 @@
 // scan of detectStart against a plain max-abs pass. Prints the ratios at the end.
 #include "core/audio/detect_start.h"
 #include "core/audio/wav_encoder.h"
+#include "recording_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
@@ -113,40 +112,17 @@ BENCHMARK(memcpyWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0
 BENCHMARK(detectStartSilent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(maxAbsPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-// Keeps each benchmark's time per iteration so the ratios can be printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    RecordingReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
-void printRatio(const RecordingReporter& reporter, const char* what, const char* baseline, double target) {
-    const auto a = reporter.seconds.find(what);
-    const auto b = reporter.seconds.find(baseline);
-    if (a == reporter.seconds.end() || b == reporter.seconds.end()) return;
-    const double ratio = a->second / b->second;
-    std::printf("ratio %-18s / %-12s = %5.2f  (target <= %.0f: %s)\n", what, baseline, ratio, target,
-                ratio <= target ? "met" : "MISSED");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
+    korvani::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    printRatio(reporter, "encodeWav", "memcpyFresh", 4);
-    printRatio(reporter, "encodeWav", "memcpyWarm", 4);
-    printRatio(reporter, "detectStartSilent", "maxAbsPass", 2);
+    korvani::bench::printRatio(reporter, "encodeWav", "memcpyFresh", 4);
+    korvani::bench::printRatio(reporter, "encodeWav", "memcpyWarm", 4);
+    korvani::bench::printRatio(reporter, "detectStartSilent", "maxAbsPass", 2);
     return 0;
 }

@@ -3,6 +3,8 @@
 // memcpy and zlib's crc32 in the same run. The peak memory of the export on top of the
 // session is measured in a child process of its own and compared with the archive size.
 #include "jobs/export/export_body.h"
+#include "process_stats.h"
+#include "recording_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,14 +12,14 @@
 
 #include <QByteArray>
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -73,12 +75,28 @@ void sessionExport(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * archiveBytes());
 }
 
-// The archive's bytes copied into a fresh buffer (the export allocates its archive too) and
-// checksummed.
+// The page advice the archive writer gives its buffer (stored_zip.cpp): large pages where
+// the system hands them out on request. The baseline's buffer gets the same, or the ratio
+// would set large pages against small ones.
+void preferLargePages(QByteArray& bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + static_cast<std::uintptr_t>(bytes.size())) &
+                     ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)bytes;
+#endif
+}
+
+// The archive's bytes copied into a fresh buffer (the export allocates its archive too, with
+// the same page advice) and checksummed.
 void memcpyCrc(benchmark::State& state) {
     const QByteArray source(archiveBytes(), '\x5a');
     for (auto _ : state) {
         QByteArray copy(source.size(), Qt::Uninitialized);
+        preferLargePages(copy);
         std::memcpy(copy.data(), source.constData(), static_cast<std::size_t>(source.size()));
         uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(copy.constData()), static_cast<uInt>(copy.size()));
         benchmark::DoNotOptimize(crc);
@@ -90,26 +108,15 @@ void memcpyCrc(benchmark::State& state) {
 BENCHMARK(sessionExport)->Arg(0)->Arg(-6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(memcpyCrc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-std::int64_t statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
-    return -1;
-}
-
 // In a child process, so nothing the benchmarks allocated counts: the session's audio is
 // made, the peak resident size is reset, one export runs, and the rise of the peak over the
 // resident size before it is compared with the archive size.
 void measureMemory() {
-    int ends[2];
-    if (pipe(ends) != 0) return;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
+    using korvani::bench::statusKb;
+    const auto figures = korvani::bench::measureInChild([] {
         const ExportRequest request = sessionRequest(0);
         const std::int64_t before = statusKb("VmRSS:");
-        std::ofstream("/proc/self/clear_refs") << "5";  // peak := current
+        korvani::bench::resetPeakMemory();  // peak := current
         const std::int64_t resetPeak = statusKb("VmHWM:");
         qsizetype size = 0;
         {
@@ -117,48 +124,18 @@ void measureMemory() {
             size = archive.value().size();
         }
         const std::int64_t peak = statusKb("VmHWM:");
-        char line[256];
-        const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld", static_cast<long long>(before),
-                                    static_cast<long long>(resetPeak), static_cast<long long>(peak),
-                                    static_cast<long long>(size));
-        (void)!write(ends[1], line, static_cast<std::size_t>(n));
-        _exit(0);
-    }
-    close(ends[1]);
-    char line[256] = {};
-    (void)!read(ends[0], line, sizeof line - 1);
-    close(ends[0]);
-    waitpid(child, nullptr, 0);
-    long long before = 0, resetPeak = 0, peak = 0, size = 0;
-    if (std::sscanf(line, "%lld %lld %lld %lld", &before, &resetPeak, &peak, &size) != 4) return;
+        return std::vector<double>{static_cast<double>(before), static_cast<double>(resetPeak),
+                                   static_cast<double>(peak), static_cast<double>(size)};
+    });
+    if (!figures || figures->size() != 4) return;
+    const double before = (*figures)[0], resetPeak = (*figures)[1], peak = (*figures)[2], size = (*figures)[3];
     if (resetPeak > before + 1024) std::printf("note: the peak could not be reset; the figure is an upper bound\n");
-    const double overhead = static_cast<double>(peak - before) * 1024.0;
-    const double ratio = overhead / static_cast<double>(size);
+    const double overhead = (peak - before) * 1024.0;
+    const double ratio = overhead / size;
     std::printf("memory: session %.0f MiB, archive %.0f MiB, export peak on top of the session %.0f MiB\n",
-                static_cast<double>(before) / 1024, static_cast<double>(size) / (1 << 20), overhead / (1 << 20));
+                before / 1024, size / (1 << 20), overhead / (1 << 20));
     std::printf("ratio %-26s = %5.3f  (target <= 1.10: %s)\n", "export peak / archive size", ratio,
                 ratio <= 1.10 ? "met" : "MISSED");
-}
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    RecordingReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
-void printRatio(const RecordingReporter& reporter, const std::string& what, const std::string& baseline) {
-    const auto a = reporter.seconds.find(what);
-    const auto b = reporter.seconds.find(baseline);
-    if (a == reporter.seconds.end() || b == reporter.seconds.end()) return;
-    const double ratio = a->second / b->second;
-    std::printf("ratio %-40s / %s = %5.2f  (target <= 2: %s)\n", what.c_str(), baseline.c_str(), ratio,
-                ratio <= 2 ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -167,11 +144,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     measureMemory();
-    RecordingReporter reporter;
+    korvani::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    for (const auto& [name, seconds] : reporter.seconds)
-        if (name.rfind("sessionExport", 0) == 0) printRatio(reporter, name, "memcpyCrc/iterations:3/real_time");
+    for (const auto& [name, times] : reporter.runs())
+        if (name.rfind("sessionExport", 0) == 0)
+            korvani::bench::printRatio(reporter, name, "memcpyCrc/iterations:3/real_time", 2, {.what = 40, .baseline = 0});
     return 0;
 }

@@ -4,6 +4,7 @@
 // driver does and runs the detector over them, on one thread. Prints the ratio at the end.
 #include "dsp/keycheck/progressive_key_detector.h"
 #include "media/audio_decoder.h"
+#include "recording_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <numbers>
 #include <random>
 #include <string>
@@ -120,35 +120,19 @@ void crossCheck(benchmark::State& state) {
 BENCHMARK(decodeFlac)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(crossCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    RecordingReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-                cpuSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> cpuSeconds;  // steadier on a machine shared with other work
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
+    korvani::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto check = reporter.seconds.find("crossCheck");
-    const auto decode = reporter.seconds.find("decodeFlac");
-    if (check == reporter.seconds.end() || decode == reporter.seconds.end()) return 1;
-    const double ratio = check->second / decode->second;
-    const double cpuRatio = reporter.cpuSeconds["crossCheck"] / reporter.cpuSeconds["decodeFlac"];
+    const auto check = reporter.find("crossCheck");
+    const auto decode = reporter.find("decodeFlac");
+    if (!check || !decode) return 1;
+    const double ratio = check->real / decode->real;
+    const double cpuRatio = check->cpu / decode->cpu;
     std::printf("\nratio crossCheck / decodeFlac = %.2f real, %.2f CPU  (target < 2: %s)\n", ratio, cpuRatio,
                 ratio < 2 && cpuRatio < 2 ? "met" : "MISSED");
     return 0;

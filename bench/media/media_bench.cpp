@@ -2,8 +2,9 @@
 // the peak memory of importing a 20-minute file. Run with --benchmark_min_time=… as needed;
 // the figures that matter are the ratio counters.
 
-#include "session/import_steps.h"
 #include "media/audio_decoder.h"
+#include "process_stats.h"
+#include "session/import_steps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,12 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <string>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -93,15 +90,6 @@ void BM_DecodeFlacFourMinutes(benchmark::State& state) {
 BENCHMARK(BM_DecodeMp3FourMinutes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DecodeFlacFourMinutes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
-
 // Imports a 20-minute 48 kHz stereo FLAC in a fresh child process and compares the rise of
 // its peak resident memory with the decoded audio plus the file's bytes held while decoding.
 void BM_ImportPeakMemoryTwentyMinutes(benchmark::State& state) {
@@ -114,33 +102,19 @@ void BM_ImportPeakMemoryTwentyMinutes(benchmark::State& state) {
     const double decodedBytes = 1200.0 * 48000 * 2 * 4;
     double peakRise = 0;
     for (auto _ : state) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipeFds[0]);
-            // Start the high-water mark afresh at the current resident size.
-            { std::ofstream("/proc/self/clear_refs") << "5"; }
-            const long before = statusKb("VmRSS:");
+        // A fresh process, its peak started afresh at the current resident size.
+        const auto rise = bench::measureInChild([&path] {
+            bench::resetPeakMemory();
+            const std::int64_t before = bench::statusKb("VmRSS:");
             auto imported = importFile(SourceFile::fromPath(path));
-            const long peak = statusKb("VmHWM:");
-            const double rise = imported ? static_cast<double>(peak - before) * 1024.0 : -1.0;
-            [[maybe_unused]] auto written = write(pipeFds[1], &rise, sizeof rise);
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        double rise = -1;
-        [[maybe_unused]] auto got = read(pipeFds[0], &rise, sizeof rise);
-        close(pipeFds[0]);
-        waitpid(child, nullptr, 0);
-        if (rise < 0) {
+            const std::int64_t peak = bench::statusKb("VmHWM:");
+            return imported ? std::vector<double>{static_cast<double>(peak - before) * 1024.0} : std::vector<double>{};
+        });
+        if (!rise || rise->size() != 1) {
             state.SkipWithError("import failed");
             return;
         }
-        peakRise = rise;
+        peakRise = rise->front();
     }
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["decoded_MB"] = decodedBytes / 1e6;

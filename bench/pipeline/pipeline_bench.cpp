@@ -1,18 +1,16 @@
-// The whole analysis stage on a decoded 4-minute stereo 44.1 kHz track, with the analysis
-// job's sections on one thread and on two (the key cross-check always has its own). The
-// track is read from the interleaved stereo float32 file named by
+// The whole analysis stage on a decoded 4-minute stereo 44.1 kHz track, as the program runs
+// it (the stage's default options: the analysis job's sections spread over the machine's
+// cores, the key cross-check on its own thread) and, for the scaling, with the sections on
+// one thread. The track is read from the interleaved stereo float32 file named by
 // KORVANI_PIPELINE_BENCH_AUDIO (run.sh makes it and times essentia.js on the same music),
 // or generated. Besides wall time, the process's CPU time over all threads is reported.
+#include "process_stats.h"
+#include "signals.h"
 #include "stage_runner.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,82 +19,61 @@ using namespace korvani;
 
 constexpr std::size_t kFrames = 240 * 44100;
 
-SharedAudio generated() {
-    // Chords changing every two seconds on a beat at 124 BPM; the right channel a little
-    // quieter with more noise.
-    auto audio = std::make_shared<DecodedAudio>();
-    audio->sampleRate = 44100;
-    audio->channels.assign(2, std::vector<float>(kFrames));
-    const int roots[] = {0, 5, 7, 9, 2, 7, 0, 4};
-    std::uint32_t seed = 1;
-    const double beat = 60.0 / 124;
-    for (std::size_t i = 0; i < kFrames; ++i) {
-        const double t = static_cast<double>(i) / 44100;
-        const int root = roots[static_cast<std::size_t>(t / 2) % 8];
-        double v = 0;
-        for (int d : {0, 4, 7})
-            v += 0.1 * std::sin(2 * std::numbers::pi * 130.81 * std::pow(2.0, (root + d) / 12.0) * t);
-        const double inBeat = std::fmod(t, beat);
-        v += 0.4 * std::sin(2 * std::numbers::pi * 55 * inBeat) * std::exp(-25 * inBeat);
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = seed / 4294967296.0 - 0.5;
-        audio->channels[0][i] = static_cast<float>(v + 0.01 * noise);
-        audio->channels[1][i] = static_cast<float>(0.9 * v + 0.03 * noise);
-    }
-    return audio;
-}
-
+// Stereo from the interleaved file, or from the generated chords on a beat with the right
+// channel at 0.9, as run.sh makes its file; null when the named file cannot be read.
 const SharedAudio& track() {
     static const SharedAudio audio = []() -> SharedAudio {
-        if (const char* path = std::getenv("KORVANI_PIPELINE_BENCH_AUDIO")) {
-            std::ifstream in(path, std::ios::binary);
-            std::vector<float> interleaved(kFrames * 2);
-            in.read(reinterpret_cast<char*>(interleaved.data()),
-                    static_cast<std::streamsize>(interleaved.size() * sizeof(float)));
-            if (in.gcount() == static_cast<std::streamsize>(interleaved.size() * sizeof(float))) {
-                auto audio = std::make_shared<DecodedAudio>();
-                audio->sampleRate = 44100;
-                audio->channels.assign(2, std::vector<float>(kFrames));
-                for (std::size_t i = 0; i < kFrames; ++i) {
-                    audio->channels[0][i] = interleaved[2 * i];
-                    audio->channels[1][i] = interleaved[2 * i + 1];
-                }
-                return audio;
+        const auto interleaved = bench::signalFromEnvironment("KORVANI_PIPELINE_BENCH_AUDIO", 2 * kFrames, [](std::size_t) {
+            const std::vector<float> mono = bench::chordsOnBeat(kFrames);
+            std::vector<float> stereo(2 * kFrames);
+            for (std::size_t i = 0; i < kFrames; ++i) {
+                stereo[2 * i] = mono[i];
+                stereo[2 * i + 1] = 0.9f * mono[i];
             }
+            return stereo;
+        });
+        if (!interleaved) return nullptr;
+        auto decoded = std::make_shared<DecodedAudio>();
+        decoded->sampleRate = 44100;
+        decoded->channels.assign(2, std::vector<float>(kFrames));
+        for (std::size_t i = 0; i < kFrames; ++i) {
+            decoded->channels[0][i] = (*interleaved)[2 * i];
+            decoded->channels[1][i] = (*interleaved)[2 * i + 1];
         }
-        return generated();
+        return decoded;
     }();
     return audio;
 }
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+// The program's own run, which every other configuration must agree with.
+const AnalysisOutcome& programOutcome() {
+    static const AnalysisOutcome outcome = bench::runStage(track());
+    return outcome;
 }
 
-void analysisStage(benchmark::State& state) {
-    const int threads = static_cast<int>(state.range(0));
-    const SharedAudio& audio = track();
+void analysisStage(benchmark::State& state, std::optional<int> sectionThreads) {
+    if (!track()) return state.SkipWithError("cannot read the 4-minute track of KORVANI_PIPELINE_BENCH_AUDIO");
+    const auto* expected = std::get_if<AnalysisSuccess>(&programOutcome());
+    if (expected == nullptr) return state.SkipWithError(qPrintable(std::get<AnalysisFailure>(programOutcome()).message));
     double cpu = 0;
     for (auto _ : state) {
-        const double before = processCpuSeconds();
-        AnalysisOutcome outcome = bench::runStage(audio, threads);
-        cpu += processCpuSeconds() - before;
+        const double before = bench::processCpuSeconds();
+        AnalysisOutcome outcome = bench::runStage(track(), sectionThreads);
+        cpu += bench::processCpuSeconds() - before;
         const auto* success = std::get_if<AnalysisSuccess>(&outcome);
-        if (success == nullptr) {
-            state.SkipWithError(qPrintable(std::get<AnalysisFailure>(outcome).message));
+        if (success == nullptr || !(success->result == expected->result)) {
+            state.SkipWithError("the outcome differs from the program's own run");
             break;
         }
         benchmark::DoNotOptimize(success->bpm);
-        state.counters["bpm"] = success->bpm;
     }
     state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
     state.counters["audio_s"] = static_cast<double>(kFrames) / 44100;
+    state.counters["bpm"] = expected->bpm;
 }
 
-BENCHMARK(analysisStage)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(analysisStage, program, std::nullopt)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(analysisStage, one_section_thread, 1)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

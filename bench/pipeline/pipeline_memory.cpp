@@ -1,40 +1,21 @@
-// Peak memory of the whole analysis stage on a 20-minute mono 96 kHz track, on top of the
-// decoded audio itself: the process's high-water mark (VmHWM) is reset once the track is
-// in memory, and read again after the stage has answered.
+// Peak memory of the whole analysis stage, run as the program runs it (its default options),
+// on a 20-minute mono 96 kHz track, on top of the decoded audio itself: the process's
+// high-water mark (VmHWM) is reset once the track is in memory, and read again after the
+// stage has answered.
 //   pipeline_memory [minutes]
 #include "media/analysis_resampler.h"
+#include "process_stats.h"
 #include "stage_runner.h"
-
-#include <QFile>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <numbers>
 
-namespace {
-
-using namespace korvani;
-
-// kB of a field of /proc/self/status, or -1.
-long statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').front().toLong();
-    }
-    return -1;
-}
-
-bool resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    using namespace korvani;
+    using bench::resetPeakMemory;
+    using bench::statusKb;
     const double minutes = argc > 1 ? std::atof(argv[1]) : 20.0;
     bench::ensureApplication();
     auto audio = std::make_shared<DecodedAudio>();
@@ -52,7 +33,7 @@ int main(int argc, char** argv) {
                                                    0.01 * (seed / 4294967296.0 - 0.5));
     }
     const double decodedMb = static_cast<double>(audio->memoryCost()) / (1024.0 * 1024.0);
-    if (!resetPeak()) {
+    if (!resetPeakMemory()) {
         std::fprintf(stderr, "cannot reset the peak (/proc/self/clear_refs)\n");
         return 1;
     }
@@ -64,9 +45,9 @@ int main(int argc, char** argv) {
         auto mono = resampleForAnalysis(ChannelView(shared->channels.front()), shared->sampleRate);
         return mono ? static_cast<double>(statusKb("VmHWM:") - before) / 1024.0 : -1.0;
     }();
-    resetPeak();
+    resetPeakMemory();
     const long beforeStage = statusKb("VmHWM:");
-    AnalysisOutcome outcome = bench::runStage(shared, 1);
+    AnalysisOutcome outcome = bench::runStage(shared);
     const long after = statusKb("VmHWM:") - beforeStage + before;
     if (const auto* failure = std::get_if<AnalysisFailure>(&outcome)) {
         std::fprintf(stderr, "the stage failed: %s\n", qPrintable(failure->message));

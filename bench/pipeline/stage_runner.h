@@ -19,12 +19,14 @@ inline void ensureApplication() {
     static QCoreApplication app(argc, argv);
 }
 
-// Runs the whole analysis stage on `audio` (fold-down, resampling, analysis job with
-// `threads` section threads, key cross-check, merge) and waits for its outcome.
-inline AnalysisOutcome runStage(const SharedAudio& audio, int threads) {
+// Runs the whole analysis stage on `audio` (fold-down, resampling, analysis job, key
+// cross-check, merge) and waits for its outcome. Without `sectionThreads` the stage has the
+// options the program gives it; with it, the analysis job spreads its sections over that
+// many threads.
+inline AnalysisOutcome runStage(const SharedAudio& audio, std::optional<int> sectionThreads = std::nullopt) {
     ensureApplication();
     TrackAnalysisOptions options;
-    options.analysis.body = standardAnalysisBody(threads);
+    if (sectionThreads) options.analysis.body = standardAnalysisBody(*sectionThreads);
     TrackAnalysisStage stage(std::move(options));
     std::optional<AnalysisOutcome> outcome;
     QEventLoop loop;

@@ -4,13 +4,13 @@
 //   ours:      the analysis job body on the same mono 44100 Hz file.
 // Both are written with toJson, with the tempo status text a ready track would show.
 //   reference_pipeline_records <essentia.json> <out.json> [--threads N] [--reference-only]
-#include "../raw_signal.h"
 #include "core/analysis/analysis_record.h"
 #include "core/analysis/analysis_result_json.h"
 #include "ui/model/confidence.h"
 #include "core/analysis/tonal_sections.h"
 #include "core/analysis/tuning.h"
 #include "jobs/analysis/analysis_job.h"
+#include "signals.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,8 +32,6 @@ using namespace korvani;
 namespace {
 
 constexpr double kRate = 44100;
-
-using korvani::reference::readF32;
 
 // JSON has no NaN: the reference side writes null for a value that was not finite.
 double number(const QJsonValue& value) {
@@ -143,7 +142,7 @@ QString readyTempoStatus(const AnalysisResult& result) {
 // Runs the job body on this thread and returns its record, or its error text.
 Result<AnalysisResult> ourRecord(std::vector<float> signal, int threads) {
     Result<AnalysisResult> out = Error{QStringLiteral("the analysis sent no result")};
-    standardAnalysisBody(threads)(std::move(signal), [&out](const AnalysisJobMessage& message) {
+    standardAnalysisBody(threads)(std::move(signal), {}, [&out](const AnalysisJobMessage& message) {
         if (message.type == AnalysisJobMessage::Type::Result) out = *message.result;
         if (message.type == AnalysisJobMessage::Type::Error) out = Error{message.message};
     });
@@ -173,7 +172,13 @@ int main(int argc, char** argv) {
     QJsonArray records;
     for (const QJsonValue& value : reference[QStringLiteral("results")].toArray()) {
         const QJsonObject input = value.toObject();
-        std::vector<float> signal = readF32(input[QStringLiteral("file")].toString());
+        const QString file = input[QStringLiteral("file")].toString();
+        std::optional<std::vector<float>> read = bench::readF32(file.toStdString());
+        if (!read) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
+            return 1;
+        }
+        std::vector<float> signal = std::move(*read);
         if (static_cast<double>(signal.size()) != input[QStringLiteral("length")].toDouble()) {
             std::fprintf(stderr, "%s: length differs from the reference side's\n", qPrintable(input[QStringLiteral("name")].toString()));
             return 1;

@@ -2,10 +2,10 @@
 // sections of a manifest, written as JSON in the same shape.
 //   reference_rhythm_ours <manifest.json> <out.json>
 //   reference_rhythm_ours --candidates <file.f32>   (the five candidate tick sequences)
-#include "../raw_signal.h"
 #include "dsp/rhythm/beat_tracker_multi_feature.h"
 #include "dsp/rhythm/percival_bpm_estimator.h"
 #include "dsp/rhythm/rhythm_extractor.h"
+#include "signals.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,8 +20,6 @@
 using namespace korvani::dsp;
 
 namespace {
-
-using korvani::reference::readF32;
 
 QJsonObject beatJson(std::span<const float> samples) {
     const Rhythm r = rhythmExtractor(samples, {.minTempo = 40, .maxTempo = 240});
@@ -39,10 +37,14 @@ QJsonObject percivalJson(std::span<const float> samples) {
 }  // namespace
 
 int printCandidates(const char* path) {
-    const std::vector<float> signal = readF32(QString::fromLocal8Bit(path));
+    const auto signal = korvani::bench::readF32(path);
+    if (!signal) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
     const char* names[] = {"complex", "rms", "melflux", "beat_emphasis", "infogain"};
     int i = 0;
-    for (const auto& ticks : beatCandidates(signal, {.minTempo = 40, .maxTempo = 240})) {
+    for (const auto& ticks : beatCandidates(*signal, {.minTempo = 40, .maxTempo = 240})) {
         std::printf("%s %zu:", names[i++], ticks.size());
         for (float t : ticks) std::printf(" %.4f", static_cast<double>(t));
         std::printf("\n");
@@ -68,17 +70,27 @@ int main(int argc, char** argv) {
     qint64 nanoseconds = 0;
     for (const QJsonValue& inputValue : manifest.value(QStringLiteral("inputs")).toArray()) {
         const QJsonObject input = inputValue.toObject();
-        const std::vector<float> signal = readF32(input.value(QStringLiteral("file")).toString());
+        const QString file = input.value(QStringLiteral("file")).toString();
+        const auto signal = korvani::bench::readF32(file.toStdString());
+        if (!signal) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
+            return 1;
+        }
         for (const QJsonValue& sectionValue : input.value(QStringLiteral("sections")).toArray()) {
             const QJsonArray range = sectionValue.toArray();
             const qint64 start = range.at(0).toInteger();
             const qint64 end = range.at(1).toInteger();
-            const std::span<const float> samples(signal.data() + start, static_cast<std::size_t>(end - start));
-            seconds += static_cast<double>(samples.size()) / 44100.0;
+            const auto samples = korvani::bench::samplesBetween(*signal, start, end);
+            if (!samples) {
+                std::fprintf(stderr, "%s: samples %lld to %lld are outside the signal\n", qPrintable(file),
+                             static_cast<long long>(start), static_cast<long long>(end));
+                return 1;
+            }
+            seconds += static_cast<double>(samples->size()) / 44100.0;
             QElapsedTimer timer;
             timer.start();
-            const QJsonObject beat = beatJson(samples);
-            const QJsonObject percival = percivalJson(samples);
+            const QJsonObject beat = beatJson(*samples);
+            const QJsonObject percival = percivalJson(*samples);
             nanoseconds += timer.nsecsElapsed();
             results.append(QJsonObject{{"name", input.value(QStringLiteral("name"))},
                                        {"start", start},

@@ -1,9 +1,9 @@
 // Our side of the tonal comparison: the same measurements as essentia_side.js on the
 // sections of a manifest, written as JSON in the same shape.
-#include "../raw_signal.h"
 #include "dsp/tonal/key_extractor.h"
 #include "dsp/tonal/section_chroma.h"
 #include "dsp/tonal/tuning_frequency_extractor.h"
+#include "signals.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,8 +20,6 @@ using namespace korvani;
 using namespace korvani::dsp;
 
 namespace {
-
-using korvani::reference::readF32;
 
 QJsonValue chromaJson(std::span<const float> samples, double reference) {
     auto chroma = sectionChroma(samples, reference);
@@ -48,6 +46,12 @@ double finalTuningOf(std::span<const float> samples, int frameSize) {
     return values && !values->empty() ? values->back() : 0.0;
 }
 
+int outsideSignal(const QString& file, qint64 start, qint64 end) {
+    std::fprintf(stderr, "%s: samples %lld to %lld are outside the signal\n", qPrintable(file),
+                 static_cast<long long>(start), static_cast<long long>(end));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,31 +72,38 @@ int main(int argc, char** argv) {
     QJsonArray results;
     for (const QJsonValue& inputValue : manifest[QStringLiteral("inputs")].toArray()) {
         const QJsonObject input = inputValue.toObject();
-        const std::vector<float> signal = readF32(input[QStringLiteral("file")].toString());
-        const std::span<const float> all(signal);
+        const QString file = input[QStringLiteral("file")].toString();
+        const auto signal = bench::readF32(file.toStdString());
+        if (!signal) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
+            return 1;
+        }
+        const std::span<const float> all(*signal);
         for (const QJsonValue& sectionValue : input[QStringLiteral("sections")].toArray()) {
             const QJsonObject section = sectionValue.toObject();
-            const auto start = static_cast<std::size_t>(section[QStringLiteral("start")].toInteger());
-            const auto end = static_cast<std::size_t>(section[QStringLiteral("end")].toInteger());
+            const qint64 start = section[QStringLiteral("start")].toInteger();
+            const qint64 end = section[QStringLiteral("end")].toInteger();
             const double reference = section[QStringLiteral("reference")].toDouble();
-            const auto samples = all.subspan(start, end - start);
+            const auto samples = bench::samplesBetween(all, start, end);
+            if (!samples) return outsideSignal(file, start, end);
 
             QJsonObject out{{"input", input[QStringLiteral("name")]},
-                            {"start", static_cast<qint64>(start)},
-                            {"end", static_cast<qint64>(end)},
+                            {"start", start},
+                            {"end", end},
                             {"reference", reference}};
-            out[QStringLiteral("chroma")] = chromaJson(samples, reference);
+            out[QStringLiteral("chroma")] = chromaJson(*samples, reference);
             QJsonObject keys;
-            for (const QString& profile : Key::profileTypes()) keys[profile] = keyJson(samples, reference, profile);
+            for (const QString& profile : Key::profileTypes()) keys[profile] = keyJson(*samples, reference, profile);
             out[QStringLiteral("keys")] = keys;
             QJsonArray tuning;
             for (const QJsonValue& w : section[QStringLiteral("windows")].toArray()) {
-                const auto ws = static_cast<std::size_t>(w.toArray()[0].toInteger());
-                const auto we = static_cast<std::size_t>(w.toArray()[1].toInteger());
-                const auto window = all.subspan(ws, we - ws);
-                tuning.append(QJsonObject{{"start", static_cast<qint64>(ws)},
-                                          {"narrow", finalTuningOf(window, 16384)},
-                                          {"wide", finalTuningOf(window, 32768)}});
+                const qint64 ws = w.toArray()[0].toInteger();
+                const qint64 we = w.toArray()[1].toInteger();
+                const auto window = bench::samplesBetween(all, ws, we);
+                if (!window) return outsideSignal(file, ws, we);
+                tuning.append(QJsonObject{{"start", ws},
+                                          {"narrow", finalTuningOf(*window, 16384)},
+                                          {"wide", finalTuningOf(*window, 32768)}});
             }
             out[QStringLiteral("tuning")] = tuning;
             results.append(out);

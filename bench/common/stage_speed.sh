@@ -1,16 +1,29 @@
-# Shared by the stage benchmarks (bench/tonal/run.sh, bench/rhythm/run.sh): times a stage in
-# essentia.js and in our benchmark on the same signal, in one session, and prints the ratios.
-# Source it, then call:
+# Shared by the speed scripts (bench/tonal/run.sh, bench/rhythm/run.sh, bench/pipeline/*.sh):
+# they time our code and essentia.js on the same signal, in one session. Source it, then call:
 #   corpus_piece_of_4_minutes             -> prints the first corpus piece >= 4 min, or nothing
+#   signal_of_4_minutes BUILD KIND OUT    -> OUT: the first corpus piece >= 4 min, or else the
+#                                            generated signal KIND (bench_signal: chords,
+#                                            drums, chords-on-beat) the benchmarks fall back to
 #   compare_stage LABEL JS BENCH ENVVAR RUN AUDIO
 # where JS is the essentia.js side (prints {"seconds", "cpuSeconds"}), BENCH our Google
 # Benchmark binary (reads the signal from $ENVVAR, runs RUN/1 and RUN/2 threads).
-bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 corpus_piece_of_4_minutes() {
   for f in "$bench_dir"/reference/downloads/corpus/*.f32; do
     if [ -f "$f" ] && [ "$(stat -c %s "$f")" -ge $((240 * 44100 * 4)) ]; then echo "$f"; return; fi
   done
+}
+
+signal_of_4_minutes() {
+  local build="$1" kind="$2" out="$3" piece
+  piece="$(corpus_piece_of_4_minutes)"
+  if [ -n "$piece" ]; then
+    echo "$piece"
+  else
+    "$build/bench/common/bench_signal" "$kind" 240 "$out"
+    echo "$out"
+  fi
 }
 
 compare_stage() {

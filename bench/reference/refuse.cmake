@@ -1,0 +1,2 @@
+# Fails a test with the reason it cannot run: cmake -DREASON=<text> -P refuse.cmake
+message(FATAL_ERROR "comparison refused: ${REASON}")
