@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """Compares two key listings ("<path>\t<key>" per line, as keycheck_ours prints them) and
 prints the share of files with the same key, per folder and overall, and every difference.
-Exits non-zero when the overall share is below --target (default 0.95)."""
+Exits non-zero when the overall share is below --target (default 0.95), and refuses
+listings that are empty or do not name the same files."""
 import argparse
 import collections
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+import harness  # noqa: E402
 
 
 def read(path):
@@ -25,9 +29,11 @@ def main():
     parser.add_argument("--target", type=float, default=0.95)
     args = parser.parse_args()
     ours, reference = read(args.ours), read(args.reference)
-    common = sorted(set(ours) & set(reference))
-    if not common:
-        sys.exit("no file in both listings")
+    harness.require_pairs(list(reference), list(ours), "files", sides=("reference", "ours"))
+    only = sorted(set(ours) ^ set(reference))
+    if only:
+        harness.refuse(f"{len(only)} files are in only one listing, first {only[0]}")
+    common = sorted(ours)
     groups = collections.defaultdict(lambda: [0, 0])
     for name in common:
         group = groups[os.path.basename(os.path.dirname(name))]
@@ -41,9 +47,6 @@ def main():
     same = sum(g[0] for g in groups.values())
     share = same / len(common)
     print(f"all: {same}/{len(common)} = {share:.1%} the same (target {args.target:.0%})")
-    missing = (set(ours) ^ set(reference))
-    if missing:
-        print(f"{len(missing)} files in only one listing")
     sys.exit(0 if share >= args.target else 1)
 
 

@@ -1,9 +1,14 @@
 """Agreement of the whole-pipeline records (reference_pipeline_records' output): per input
 the practical tempo, the key, the tuning within 1 Hz and the tempo status text a ready
-track shows, as shares over all inputs and per source, with every miss listed."""
+track shows, as shares per group (generated, corpus; each held to the targets on its own)
+and per source, with every miss listed."""
 import collections
 import json
-import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+import harness  # noqa: E402
 
 TARGETS = {"bpm": 0.90, "key": 0.90, "tuning": 0.90, "tempoStatus": 0.85}
 
@@ -41,25 +46,29 @@ def detail(field, record):
         ours.get("tempoConsensus"), number(ours.get("spread")))
 
 
-def report(records_path):
+def report(records_path, groups):
+    """groups: input name -> "generated" or "corpus", one per input essentia.js measured."""
     with open(records_path) as f:
         records = json.load(f)["records"]
+    harness.require_pairs(list(groups), records, "inputs", sides=("essentia.js", "records"))
+    unknown = [r["name"] for r in records if r["name"] not in groups]
+    if unknown:
+        harness.refuse(f"records of inputs outside the manifest: {', '.join(unknown[:3])}")
     failed = [r for r in records if "ours" not in r]
     for r in failed:
         print("%s: our analysis failed: %s" % (r["name"], r.get("oursError")))
     records = [r for r in records if "ours" in r]
-    if not records:
-        print("no records")
-        return False
 
-    totals = collections.Counter()
+    # Every group answers for its inputs, even one whose every analysis failed.
+    shares = {group: {field: [0, 0] for field in TARGETS} for group in set(groups.values())}
     per_source = collections.defaultdict(collections.Counter)
     misses = []
     for r in records:
         source = r["name"].split("__")[0]
         per_source[source]["inputs"] += 1
         for field, ok in checks(r).items():
-            totals[field] += ok
+            shares[groups[r["name"]]][field][0] += ok
+            shares[groups[r["name"]]][field][1] += 1
             per_source[source][field] += ok
             if not ok:
                 misses.append((r["name"], field, detail(field, r)))
@@ -67,16 +76,17 @@ def report(records_path):
             print("%s: %d sections with another reference pitch on the reference side"
                   % (r["name"], r["referencePitchMismatches"]))
 
-    n = len(records)
-    print("%d inputs from %d sources" % (n, len(per_source)))
+    print("%d inputs from %d sources" % (len(records), len(per_source)))
     print("%-40s %6s %6s %6s %6s %6s" % ("source", "inputs", "bpm", "key", "tuning", "tempo"))
     for source, c in sorted(per_source.items()):
         print("%-40s %6d %6d %6d %6d %6d" % (source, c["inputs"], c["bpm"], c["key"], c["tuning"], c["tempoStatus"]))
-    ok = not failed
-    for field, target in TARGETS.items():
-        share = totals[field] / n
-        ok = ok and share >= target
-        print("%-12s %5.1f %%  (%d of %d, target %.0f %%)" % (field, 100 * share, totals[field], n, 100 * target))
+    agreed = harness.gate({g: {f: tuple(v) for f, v in fields.items()} for g, fields in shares.items()}, TARGETS)
     for name, field, text in misses:
         print("miss %-12s %s: %s" % (field, name, text))
-    return ok
+    if failed:
+        print("FAIL: our analysis failed on %d inputs" % len(failed))
+    elif not agreed:
+        print("FAIL: agreement below target")
+    else:
+        print("PASS")
+    return agreed and not failed

@@ -1,7 +1,7 @@
 // The reference side of the whole-pipeline comparison: runs the analysis job's measuring
 // steps with essentia.js on every input of a manifest (mono 44100 Hz float32 files) and
 // writes the raw detector outputs as JSON. The decisions (section summaries, key votes,
-// tuning pooling, practical tempo) are left to compose_reference.cpp, which feeds these
+// tuning pooling, practical tempo) are left to pipeline_records.cpp, which feeds these
 // outputs into our own decision code.
 //
 // Per input:

@@ -8,9 +8,16 @@ which is what ours reports where essentia.js throws for want of an estimate.
 essentia.js adds randomly seeded noise to digitally silent frames, so on generated signals
 with silent stretches (names starting "silence" or "gapped") its confidence changes from
 run to run: those sections are left out of the confidence figure (and listed).
+
+Generated signals and corpus sections are held to the targets each on their own.
 """
 import bisect
 import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+import harness  # noqa: E402
 
 TARGETS = {
     "beat tempo within 0.1 BPM": 0.95,
@@ -41,10 +48,8 @@ def _random_on_reference(result):
     return result["name"].startswith(("silence", "gapped"))
 
 
-def figures(pairs):
-    n = len(pairs)
-    if n == 0:
-        return None
+def counts(pairs):
+    """(good, cases) per target over the sections in `pairs`."""
     tempo = sum(abs(_value(r["beat"], "bpm") - _value(o["beat"], "bpm")) <= 0.1 for r, o in pairs)
     steady = [(r, o) for r, o in pairs if not _random_on_reference(r)]
     conf = sum(abs(_value(r["beat"], "confidence") - _value(o["beat"], "confidence")) <= 0.15 for r, o in steady)
@@ -52,34 +57,35 @@ def figures(pairs):
     hits = sum(_matched(r["beat"].get("ticks", []), sorted(o["beat"].get("ticks", []))) for r, o in pairs)
     perc = sum(abs(_value(r["percival"], "bpm") - _value(o["percival"], "bpm")) <= 0.5 for r, o in pairs)
     return {
-        "sections": n,
-        "beat tempo within 0.1 BPM": tempo / n,
-        "confidence within 0.15": conf / len(steady) if steady else 1.0,
-        "reference ticks matched within 12 ms": hits / ticks if ticks else 1.0,
-        "Percival tempo within 0.5 BPM": perc / n,
+        "beat tempo within 0.1 BPM": (tempo, len(pairs)),
+        "confidence within 0.15": (conf, len(steady)),
+        "reference ticks matched within 12 ms": (hits, ticks),
+        "Percival tempo within 0.5 BPM": (perc, len(pairs)),
     }
 
 
-def report(reference_path, ours_path, groups, ci=False):
+def report(reference_path, ours_path, groups):
+    """groups: input name -> "generated" or "corpus". Every group that has inputs must meet
+    every target on its own."""
     reference = json.load(open(reference_path))
     ours = json.load(open(ours_path))
+    harness.require_pairs(reference["results"], ours["results"], "tempo sections")
     pairs = list(zip(reference["results"], ours["results"]))
     for r, o in pairs:
-        assert (r["name"], r["start"], r["end"]) == (o["name"], o["start"], o["end"]), "result order differs"
+        if (r["name"], r["start"], r["end"]) != (o["name"], o["start"], o["end"]):
+            harness.refuse(f"the sections differ: essentia.js {r['name']} {r['start']}-{r['end']}, "
+                           f"ours {o['name']} {o['start']}-{o['end']}")
+        if r["name"] not in groups:
+            harness.refuse(f"section of an input outside the manifest: {r['name']}")
 
-    ok = True
-    names = ["generated", "corpus", "all"]
-    for group in names:
-        selected = [(r, o) for r, o in pairs if group == "all" or groups.get(r["name"]) == group]
-        f = figures(selected)
-        if f is None:
-            continue
-        print(f"{group}: {f['sections']} sections")
-        for key, target in TARGETS.items():
-            mark = "" if f[key] >= target else "   BELOW TARGET"
-            print(f"  {key}: {100 * f[key]:.1f} % (target {100 * target:.0f} %){mark}")
-            if group == "all" and f[key] < target:
-                ok = False
+    shares = {}
+    sizes = []
+    for group in sorted(set(groups.values())):
+        selected = [(r, o) for r, o in pairs if groups[r["name"]] == group]
+        shares[group] = counts(selected)
+        sizes.append(f"{group} {len(selected)}")
+    print("sections: " + ", ".join(sizes))
+    ok = harness.gate(shares, TARGETS)
 
     print("differences:")
     for r, o in pairs:
@@ -96,4 +102,5 @@ def report(reference_path, ours_path, groups, ci=False):
     if "elapsed" in reference and "elapsed" in ours and ours["elapsed"] > 0:
         print(f"time: essentia.js {reference['elapsed']:.1f} s, ours {ours['elapsed']:.1f} s "
               f"for {reference.get('seconds', 0):.0f} s of audio")
+    print("PASS" if ok else "FAIL: agreement below target")
     return ok

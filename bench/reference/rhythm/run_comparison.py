@@ -9,7 +9,7 @@ program on it, and prints the agreement figures (compare.py).
 generated set is compared, plus the tempo sections of every corpus piece (up to four
 30-second windows, cut as the tempo stage cuts them). --reuse-reference keeps an earlier
 essentia.js result for the same manifest, which saves most of the run time while our side
-changes.
+changes. The generated and the corpus group must each meet the targets.
 """
 import argparse
 import glob
@@ -21,6 +21,9 @@ import subprocess
 import sys
 
 import compare
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+import harness  # noqa: E402
 
 HERE = os.path.dirname(os.path.realpath(__file__))
 RATE = 44100
@@ -60,14 +63,17 @@ def main():
     parser.add_argument("--corpus")
     parser.add_argument("--reuse-reference", action="store_true")
     args = parser.parse_args()
+    node = harness.require_reference_side(args.node)
 
     os.makedirs(args.work, exist_ok=True)
     signals = os.path.join(args.work, "signals")
-    subprocess.run([args.node, os.path.join(HERE, "make_signals.js"), signals] + (["--ci"] if args.ci else []),
+    subprocess.run([node, os.path.join(HERE, "make_signals.js"), signals] + (["--ci"] if args.ci else []),
                    check=True)
     inputs = inputs_from(signals, "generated")
+    harness.require_inputs(inputs, "generated", signals)
     if args.corpus:
         inputs += inputs_from(args.corpus, "corpus")
+        harness.require_inputs(inputs, "corpus", args.corpus)
     manifest = os.path.join(args.work, "manifest.json")
     text = json.dumps({"inputs": inputs})
     reference_out = os.path.join(args.work, "essentia.json")
@@ -76,11 +82,11 @@ def main():
         f.write(text)
 
     if not (args.reuse_reference and unchanged and os.path.exists(reference_out)):
-        subprocess.run([args.node, os.path.join(HERE, "essentia_side.js"), manifest, reference_out], check=True)
+        subprocess.run([node, os.path.join(HERE, "essentia_side.js"), manifest, reference_out], check=True)
     ours_out = os.path.join(args.work, "ours.json")
     subprocess.run([args.ours, manifest, ours_out], check=True)
     groups = {i["name"]: i["group"] for i in inputs}
-    return 0 if compare.report(reference_out, ours_out, groups, ci=args.ci) else 1
+    return 0 if compare.report(reference_out, ours_out, groups) else 1
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@ program on it, and prints the agreement figures (compare.py).
   run_comparison.py --ours <reference_tonal_ours> --work <dir> [--ci] [--corpus <dir>]
 
 --ci compares the small fixed set of generated signals (the ctest); without it the full
-generated set is compared, plus up to four 15-second sections of every corpus piece.
+generated set is compared, plus up to four 15-second sections of every corpus piece. The
+generated and the corpus group must each meet the targets.
 """
 import argparse
 import glob
@@ -16,6 +17,9 @@ import subprocess
 import sys
 
 import compare
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+import harness  # noqa: E402
 
 HERE = os.path.dirname(os.path.realpath(__file__))
 RATE = 44100
@@ -79,21 +83,24 @@ def main():
     parser.add_argument("--ci", action="store_true")
     parser.add_argument("--corpus")
     args = parser.parse_args()
+    node = harness.require_reference_side(args.node)
 
     os.makedirs(args.work, exist_ok=True)
     signals = os.path.join(args.work, "signals")
-    subprocess.run([args.node, os.path.join(HERE, "make_signals.js"), signals] + (["--ci"] if args.ci else []),
+    subprocess.run([node, os.path.join(HERE, "make_signals.js"), signals] + (["--ci"] if args.ci else []),
                    check=True)
     inputs = generated_inputs(signals)
+    harness.require_inputs(inputs, "generated", signals)
     if args.corpus:
         inputs += corpus_inputs(args.corpus)
+        harness.require_inputs(inputs, "corpus", args.corpus)
     manifest = os.path.join(args.work, "manifest.json")
     with open(manifest, "w") as f:
         json.dump({"inputs": inputs}, f)
 
     reference_out = os.path.join(args.work, "essentia.json")
     ours_out = os.path.join(args.work, "ours.json")
-    subprocess.run([args.node, os.path.join(HERE, "essentia_side.js"), manifest, reference_out], check=True)
+    subprocess.run([node, os.path.join(HERE, "essentia_side.js"), manifest, reference_out], check=True)
     subprocess.run([args.ours, manifest, ours_out], check=True)
     groups = {i["name"]: i["group"] for i in inputs}
     return 0 if compare.report(reference_out, ours_out, groups) else 1
