@@ -1,13 +1,17 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# korvani_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
-# One executable per tested unit; every TEST() becomes its own ctest entry.
+# korvani_add_gtest(<name> SOURCES <files...> LIBS <targets...> [CLI])
+# One executable per tested unit; every TEST() becomes its own ctest entry. Each links the
+# shared test support (tests/support); CLI tests get the path of korvani-cli as KORVANI_CLI.
 function(korvani_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CLI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE KORVANI_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvani_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  if(ARG_CLI)
+    target_compile_definitions(${name} PRIVATE KORVANI_CLI="$<TARGET_FILE:korvani-cli>")
+    add_dependencies(${name} korvani-cli)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -3,21 +3,12 @@
 #include "fixtures.h"
 #include "session_harness.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include "stall_watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace korvani {
 namespace {
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // A minute of stereo music-like material: a chord under a kick and hi-hat pattern, with
 // the channels slightly different so the fold-down really averages.
@@ -40,54 +31,34 @@ QString sixtySecondTrack() {
 // The whole analysis stage (fold-down, resampling, analysis job, key cross-check, merge)
 // must leave the interface thread's event loop free, as decoding does
 // (responsiveness_test.cpp): a 5 ms timer keeps firing while a generated minute of stereo
-// audio is analysed for real. What counts is the interface thread's own CPU time between
-// two ticks; the wall-clock gap on a shared machine also holds scheduling waits, so it
-// only gets a coarse bound.
+// audio is analysed for real.
 TEST(Responsiveness, EventLoopKeepsRunningWhileATrackIsAnalysed) {
     const QString path = sixtySecondTrack();
     ASSERT_FALSE(path.isEmpty());
     testing::ensureApplication();
     Session session(std::make_unique<TrackAnalysisStage>());
 
-    QElapsedTimer clock;
-    qint64 last = -1;
-    qint64 worstGap = 0;
-    double lastCpu = -1;
-    double worstCpuGap = 0;
-    int ticks = 0;
     int analysingTicks = 0;
     QString worstDuring;  // what the track showed when the longest busy stretch ended
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (last >= 0) worstGap = std::max(worstGap, now - last);
-        last = now;
-        const double cpu = threadCpuMs();
+    testing::StallWatchdog watchdog([&](bool longestSoFar) {
         const Track* shown = session.tracks().empty() ? nullptr : &session.tracks().front();
-        if (lastCpu >= 0 && cpu - lastCpu > worstCpuGap) {
-            worstCpuGap = cpu - lastCpu;
-            if (shown) worstDuring = statusName(shown->status) + QStringLiteral(": ") + shown->message;
-        }
-        lastCpu = cpu;
-        ++ticks;
+        if (longestSoFar && shown) worstDuring = statusName(shown->status) + QStringLiteral(": ") + shown->message;
         if (shown && shown->status == TrackStatus::Analyzing) ++analysingTicks;
     });
-    clock.start();
-    timer.start();
+    watchdog.start();
     session.addFiles({SourceFile::fromPath(path)});
     const auto& track = [&]() -> const Track& { return session.tracks().front(); };
     ASSERT_TRUE(testing::waitUntil(
         [&] { return track().status == TrackStatus::Ready || track().status == TrackStatus::Error; }, 600000));
-    timer.stop();
+    watchdog.stop();
 
     ASSERT_EQ(track().status, TrackStatus::Ready) << qPrintable(track().message);
     ASSERT_TRUE(track().result.has_value());
     EXPECT_GT(track().result->tonalCoverageSeconds, 59.9);  // the real job ran over the whole track
     EXPECT_GT(analysingTicks, 10);
-    EXPECT_LT(worstCpuGap, 50.0) << "longest busy stretch in ms over " << ticks << " ticks, ending at "
-                                 << qPrintable(worstDuring);
-    EXPECT_LT(worstGap, 1000) << "longest wall-clock gap in ms";
+    EXPECT_LT(watchdog.worstCpuGapMs(), 50.0) << "longest busy stretch in ms over " << watchdog.ticks()
+                                              << " ticks, ending at " << qPrintable(worstDuring);
+    EXPECT_LT(watchdog.worstWallGapMs(), 1000) << "longest wall-clock gap in ms";
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "jobs/analysis/analysis_job.h"
+#include "event_loop.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -15,29 +13,13 @@
 namespace korvani {
 namespace {
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "jobs_analysis_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
-// Runs the event loop until `done` holds or `limitMs` passes.
-void spinUntil(const std::function<bool()>& done, int limitMs = 60000) {
-    app();
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 struct Outcome {
     std::vector<std::pair<double, QString>> progress;
     std::optional<Result<AnalysisResult>> result;
 };
 
 std::unique_ptr<AnalysisRun> startRun(Outcome& outcome, AnalysisOptions options, std::vector<float> audio = {}) {
-    app();
+    testing::ensureApplication();
     return analyze(
         std::move(audio), [&](double value, const QString& label) { outcome.progress.emplace_back(value, label); },
         [&](Result<AnalysisResult> result) { outcome.result = std::move(result); }, std::move(options));
@@ -58,10 +40,10 @@ TEST(AnalysisJob, PassesProgressOnAndEndsWithTheRecordOrTheJobsError) {
                                }},
                        std::vector<float>(7, 0.0f));
     EXPECT_FALSE(good.result.has_value()) << "no answer before start returns";
-    spinUntil([&] { return good.result.has_value(); });
+    testing::waitUntil([&] { return good.result.has_value(); });
     ASSERT_TRUE(good.result && good.result->ok());
     EXPECT_EQ(good.result->value().bpm, 7);  // the signal moved into the job whole
-    spinUntil([] { return false; }, 50);
+    testing::waitUntil([] { return false; }, 50);
     ASSERT_EQ(good.progress.size(), 1u);
     EXPECT_EQ(good.progress[0].first, 5);
 
@@ -69,7 +51,7 @@ TEST(AnalysisJob, PassesProgressOnAndEndsWithTheRecordOrTheJobsError) {
     auto failing = startRun(bad, {.body = [](std::vector<float>, std::stop_token, const auto& send) {
                                       send({AnalysisJobMessage::Type::Error, 0, {}, nullptr, QStringLiteral("Invalid tempo section parameters")});
                                   }});
-    spinUntil([&] { return bad.result.has_value(); });
+    testing::waitUntil([&] { return bad.result.has_value(); });
     ASSERT_TRUE(bad.result && !bad.result->ok());
     EXPECT_EQ(bad.result->message(), QStringLiteral("Invalid tempo section parameters"));
 }
@@ -80,7 +62,7 @@ TEST(AnalysisJob, AJobThatCannotStartFailsWithThePlatformTextOrOurOwn) {
         auto run = startRun(outcome, {.body = [](std::vector<float>, std::stop_token, const auto&) {},
                                       .launch = [platform](JobWork) -> Result<JobHandle> { return Error{platform}; }});
         EXPECT_FALSE(outcome.result.has_value());
-        spinUntil([&] { return outcome.result.has_value(); });
+        testing::waitUntil([&] { return outcome.result.has_value(); });
         ASSERT_TRUE(outcome.result && !outcome.result->ok());
         EXPECT_EQ(outcome.result->message(),
                   platform.isEmpty() ? QString::fromUtf8("Analyse konnte nicht gestartet werden.") : platform);
@@ -97,13 +79,13 @@ TEST(AnalysisJob, ASilentJobRunsIntoTheTimeLimitAndLaterAnswersAreIgnored) {
                                       send({AnalysisJobMessage::Type::Result, 0, {}, std::make_shared<AnalysisResult>(), {}});
                                       bodyDone = true;
                                   }});
-    spinUntil([&] { return outcome.result.has_value(); });
+    testing::waitUntil([&] { return outcome.result.has_value(); });
     ASSERT_TRUE(outcome.result && !outcome.result->ok());
     EXPECT_EQ(outcome.result->message(),
               QString::fromUtf8("Analyse dauert zu lange. BPM und Tonart bitte manuell eingeben."));
     release = true;
-    spinUntil([&] { return bodyDone.load(); });
-    spinUntil([] { return false; }, 50);
+    testing::waitUntil([&] { return bodyDone.load(); });
+    testing::waitUntil([] { return false; }, 50);
     EXPECT_FALSE(outcome.result->ok()) << "the late result did not replace the failure";
 
     // A run destroyed while its job still computes: the job's late messages go nowhere.
@@ -116,8 +98,8 @@ TEST(AnalysisJob, ASilentJobRunsIntoTheTimeLimitAndLaterAnswersAreIgnored) {
                                      }});
     doomed.reset();
     release2 = true;
-    spinUntil([&] { return done2.load(); });
-    spinUntil([] { return false; }, 50);
+    testing::waitUntil([&] { return done2.load(); });
+    testing::waitUntil([] { return false; }, 50);
     EXPECT_TRUE(dropped.progress.empty());
 }
 
@@ -158,14 +140,14 @@ TEST(AnalysisJob, AJobPastItsTimeLimitStopsWithinOneSection) {
     Outcome slow;
     auto slowRun = startRun(slow, {.timeLimit = std::chrono::milliseconds(200), .body = watched(first), .launch = keepHandle},
                             std::move(noise));
-    spinUntil([&] { return slow.result.has_value(); });
+    testing::waitUntil([&] { return slow.result.has_value(); });
     ASSERT_TRUE(slow.result && !slow.result->ok());
 
     // The next track starts at once, as the import queue does.
     auto second = std::make_shared<Watch>();
     Outcome next;
     auto nextRun = startRun(next, {.body = watched(second)}, std::vector<float>(44100 * 2, 0.0f));
-    spinUntil([&] { return next.result.has_value(); }, 240000);
+    testing::waitUntil([&] { return next.result.has_value(); }, 240000);
     ASSERT_TRUE(next.result && next.result->ok());
 
     firstJob.wait();
@@ -188,7 +170,7 @@ TEST(AnalysisJob, StandardBodyFindsTempoAndKeyWithProgressInOrder) {
     }
     Outcome outcome;
     auto run = startRun(outcome, {}, std::move(audio));
-    spinUntil([&] { return outcome.result.has_value(); }, 240000);
+    testing::waitUntil([&] { return outcome.result.has_value(); }, 240000);
     ASSERT_TRUE(outcome.result && outcome.result->ok()) << (outcome.result ? outcome.result->message().toStdString() : "");
     const AnalysisResult& result = outcome.result->value();
     EXPECT_NEAR(result.bpm, 120, 0.5);

@@ -1,5 +1,5 @@
 #include "jobs/keycheck/analyze_key_finder.h"
-#include "tests/jobs/keycheck/event_loop.h"
+#include "event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace korvani {
 namespace {
 
 using namespace std::chrono_literals;
-using test::runUntil;
+using testing::waitUntil;
 
 const QString kTooLong = QString::fromUtf8("Zusätzliche Tonartanalyse dauert zu lange.");
 const QString kCouldNotStart = QString::fromUtf8("Zusätzliche Tonartanalyse konnte nicht gestartet werden.");
@@ -94,7 +94,7 @@ struct Harness {
                QByteArray finalKey = "Bb Minor", Status startResult = succeeded(),
                std::chrono::milliseconds limit = kKeyCheckTimeLimit,
                std::function<void(const Result<QString>&)> onFinished = {}) {
-        test::application();
+        testing::ensureApplication();
         KeyFinderOptions options;
         options.timeLimit = limit;
         options.makeJob = [=, this]() -> std::unique_ptr<KeyCheckJob> {
@@ -110,9 +110,9 @@ struct Harness {
             },
             options);
         EXPECT_TRUE(outcome.results.empty()) << "finished before analyzeKeyFinder returned";
-        runUntil([this] { return !outcome.results.empty(); });
+        waitUntil([this] { return !outcome.results.empty(); });
         // Anything still queued must not produce a second outcome.
-        runUntil([] { return false; }, 30);
+        waitUntil([] { return false; }, 30);
     }
 };
 
@@ -246,14 +246,14 @@ TEST(AnalyzeKeyFinder, FinishesOnceWhateverFollowsTheFinalAnswer) {
 
 TEST(AnalyzeKeyFinder, DestroyingTheRunEndsTheJobWithoutCallingBack) {
     const std::vector<float> mono(100000, 0.1f);
-    test::application();
+    testing::ensureApplication();
     auto log = std::make_shared<JobLog>();
     int calls = 0;
     KeyFinderOptions options;
     options.makeJob = [log] { return std::make_unique<ScriptedJob>(log, ScriptedJob::Behaviour::Answer); };
     auto run = analyzeKeyFinder({mono}, 44100, {}, [&calls](Result<QString>) { ++calls; }, options);
     run.reset();
-    runUntil([] { return false; }, 30);
+    waitUntil([] { return false; }, 30);
     EXPECT_TRUE(log->ended);
     EXPECT_EQ(calls, 0);
 }

@@ -1,7 +1,7 @@
 #include "jobs/keycheck/analyze_key_finder.h"
 #include "jobs/keycheck/key_check_thread_job.h"
 #include "tests/dsp/keycheck/cadence.h"
-#include "tests/jobs/keycheck/event_loop.h"
+#include "event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace korvani {
 namespace {
 
-using test::runUntil;
+using testing::waitUntil;
 
 // Records what reaches the detector, from the job's thread.
 struct DetectorLog {
@@ -58,7 +58,7 @@ void listen(KeyCheckJob& job, Answers& into) {
 }
 
 TEST(KeyCheckThreadJob, ServesTheProtocolOnItsThreadAndMovesChunksIn) {
-    test::application();
+    testing::ensureApplication();
     auto log = std::make_shared<DetectorLog>();
     KeyCheckThreadJob job(recordingFactory(log));
     Answers got;
@@ -70,7 +70,7 @@ TEST(KeyCheckThreadJob, ServesTheProtocolOnItsThreadAndMovesChunksIn) {
     const float* sent = chunk.data();
     job.send(KeyCheckRequest::feedAudioData(std::move(chunk)));
     job.send(KeyCheckRequest::finalDetection());
-    ASSERT_TRUE(runUntil([&] { return got.answers.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return got.answers.size() == 3; }));
 
     EXPECT_FALSE(got.answers[0].finalResponse);
     EXPECT_FALSE(got.answers[0].data.has_value());
@@ -89,7 +89,7 @@ TEST(KeyCheckThreadJob, ServesTheProtocolOnItsThreadAndMovesChunksIn) {
 }
 
 TEST(KeyCheckThreadJob, RefusesWhatItCannotServe) {
-    test::application();
+    testing::ensureApplication();
     auto log = std::make_shared<DetectorLog>();
     struct Case {
         const char* name;
@@ -114,14 +114,14 @@ TEST(KeyCheckThreadJob, RefusesWhatItCannotServe) {
         listen(job, got);
         ASSERT_TRUE(job.start().ok());
         for (KeyCheckRequest& request : c.requests) job.send(std::move(request));
-        ASSERT_TRUE(runUntil([&] { return !got.failures.empty(); })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !got.failures.empty(); })) << c.name;
         EXPECT_EQ(got.failures, std::vector<QString>{QString()}) << c.name;
         EXPECT_EQ(got.answers.size(), c.answersBeforeFailure) << c.name;
     }
 }
 
 TEST(KeyCheckThreadJob, EndedJobSaysNothingMore) {
-    test::application();
+    testing::ensureApplication();
     auto log = std::make_shared<DetectorLog>();
     KeyCheckThreadJob job(recordingFactory(log));
     Answers got;
@@ -132,14 +132,14 @@ TEST(KeyCheckThreadJob, EndedJobSaysNothingMore) {
     // Give the thread time to answer both, then end before the answers are delivered.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     job.end();
-    runUntil([] { return false; }, 30);
+    waitUntil([] { return false; }, 30);
     EXPECT_TRUE(got.answers.empty());
     EXPECT_TRUE(got.failures.empty());
 }
 
 // The whole path with the real job and detector.
 TEST(KeyCheckThreadJob, CrossCheckGivesSharpKeysAndNothingForSilence) {
-    test::application();
+    testing::ensureApplication();
     struct Case {
         const char* name;
         std::vector<std::vector<float>> planes;
@@ -157,7 +157,7 @@ TEST(KeyCheckThreadJob, CrossCheckGivesSharpKeysAndNothingForSilence) {
         std::vector<double> progress;
         auto run = analyzeKeyFinder(views, c.rate, [&](double f) { progress.push_back(f); },
                                     [&](Result<QString> r) { outcome = std::move(r); });
-        ASSERT_TRUE(runUntil([&] { return outcome.has_value(); })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); })) << c.name;
         ASSERT_TRUE(outcome->ok()) << c.name << ": " << outcome->message().toStdString();
         EXPECT_EQ(outcome->value(), c.expected) << c.name;
         ASSERT_EQ(progress.size(), 2u) << c.name;  // six seconds: five, then one

@@ -1,3 +1,4 @@
+#include "cli_run.h"
 #include "fixtures.h"
 
 #include <QJsonDocument>
@@ -9,21 +10,8 @@
 namespace korvani {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-};
-
-CliRun analyze(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KORVANI_CLI), QStringList{"analyze"} + arguments);
-    CliRun run;
-    if (!process.waitForFinished(120000)) return run;
-    run.exitCode = process.exitCode();
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty()) run.lines << QJsonDocument::fromJson(line).object();
-    }
-    return run;
+testing::CliRun analyze(const QStringList& arguments) {
+    return testing::runCli(QStringLiteral(KORVANI_CLI), QStringList{"analyze"} + arguments, 120000);
 }
 
 // A tone after a quarter second of silence, so Sample 0 is not trivially 0.
@@ -37,7 +25,7 @@ QString lateTone() {
 TEST(CliAnalyze, OneLinePerFileAndFailuresAreData) {
     const QString good = lateTone();
     const QString empty = fixtures::cached("cli-empty.mp3", [](const QString& out) { return fixtures::writeBytes(out, {}); });
-    const CliRun run = analyze({good, empty, "notes.txt"});
+    const testing::CliRun run = analyze({good, empty, "notes.txt"});
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.lines.size(), 3);
 
@@ -60,12 +48,12 @@ TEST(CliAnalyze, OneLinePerFileAndFailuresAreData) {
 }
 
 TEST(CliAnalyze, ThresholdOptionAndUsageErrors) {
-    const CliRun strict = analyze({"--threshold", "-48", lateTone()});
+    const testing::CliRun strict = analyze({"--threshold", "-48", lateTone()});
     ASSERT_EQ(strict.exitCode, 0);
     ASSERT_EQ(strict.lines.size(), 1);
     EXPECT_FALSE(strict.lines[0]["silent"].toBool());  // 0.3 is well above −48 dB
 
-    const CliRun timed = analyze({"--timing", lateTone()});
+    const testing::CliRun timed = analyze({"--timing", lateTone()});
     ASSERT_EQ(timed.lines.size(), 1);
     EXPECT_GT(timed.lines[0]["timing"].toObject()["analysisSeconds"].toDouble(), 0);
 

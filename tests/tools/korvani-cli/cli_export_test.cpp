@@ -1,4 +1,5 @@
 #include "export_checks.h"
+#include "cli_run.h"
 #include "fixtures.h"
 
 #include <QDir>
@@ -17,20 +18,8 @@ namespace {
 
 using namespace exportchecks;
 
-struct CliRun {
-    int exitCode = -1;
-    QList<QJsonObject> lines;
-};
-
-CliRun exportFiles(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KORVANI_CLI), QStringList{"export"} + arguments);
-    CliRun run;
-    if (!process.waitForFinished(300000)) return run;
-    run.exitCode = process.exitCode();
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
-        if (!line.isEmpty()) run.lines << QJsonDocument::fromJson(line).object();
-    return run;
+testing::CliRun exportFiles(const QStringList& arguments) {
+    return testing::runCli(QStringLiteral(KORVANI_CLI), QStringList{"export"} + arguments);
 }
 
 TEST(CliExport, SessionArchiveOfTheGoodFilesAndTheFailuresAsLines) {
@@ -38,7 +27,7 @@ TEST(CliExport, SessionArchiveOfTheGoodFilesAndTheFailuresAsLines) {
     const QString b = fixtures::tone("cli-export-b.wav", 0.3, 44100, 1);
     const QString dir = scratch("cli-zip");
     const QString zip = dir + "/KVN-Session.zip";
-    const CliRun run = exportFiles({"--bpm", "120", "--key", "A Minor", "--zip", zip, a, "notes.txt", b});
+    const testing::CliRun run = exportFiles({"--bpm", "120", "--key", "A Minor", "--zip", zip, a, "notes.txt", b});
     EXPECT_EQ(run.exitCode, 1);  // one file could not be exported
     ASSERT_EQ(run.lines.size(), 3);
     EXPECT_EQ(run.lines[0]["status"].toString(), "exported");
@@ -67,7 +56,7 @@ TEST(CliExport, WavFilesWithProfileAndHeadroom) {
     });
     const QString dir = scratch("cli-out");
     // The same file twice: the second WAV must not overwrite the first.
-    const CliRun run = exportFiles(
+    const testing::CliRun run = exportFiles(
         {"--profile", "ableton", "--headroom", "-8", "--bpm", "98.5", "--key", "C# Major", "--out", dir, a, a});
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.lines.size(), 2);

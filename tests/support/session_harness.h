@@ -2,6 +2,7 @@
 
 #include "session/analysis_stage.h"
 #include "session/session.h"
+#include "event_loop.h"
 
 #include <QObject>
 #include <QStringList>
@@ -11,12 +12,6 @@
 #include <memory>
 
 namespace korvani::testing {
-
-// The Qt event loop the session runs on; created once per test process.
-void ensureApplication();
-
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 120000);
 
 // Stands in for the analysis: records every hand-off and answers only when told, so a
 // test decides the order and outcome of each analysis.

@@ -1,25 +1,22 @@
-#pragma once
+#include "event_loop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 
-namespace korvani::test {
+namespace korvani::testing {
 
-inline QCoreApplication& application() {
+void ensureApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
     static int argc = 1;
-    static char name[] = "jobs_keycheck_test";
+    static char name[] = "korvani_test";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    return app;
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` pass; then lets objects scheduled
-// for deletion go.
-template <typename Predicate>
-bool runUntil(Predicate done, int timeoutMs = 20000) {
-    application();
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    ensureApplication();
     QTimer tick;  // wakes the loop now and then so the predicate is seen without busy-waiting
     tick.start(5);
     QElapsedTimer clock;
@@ -29,4 +26,4 @@ bool runUntil(Predicate done, int timeoutMs = 20000) {
     return done();
 }
 
-}  // namespace korvani::test
+}  // namespace korvani::testing
