@@ -34,4 +34,12 @@ public:
     virtual void invoke(NativeCall call, std::function<void(NativeReply)> done) = 0;
 };
 
+// The failures of the export commands that the window's save flow recognises and shows in
+// German; they stay English on the wire.
+namespace nativeErrors {
+inline QString expectedRawBytes() { return QStringLiteral("Expected raw export bytes."); }
+inline QString couldNotLockExportPath() { return QStringLiteral("Could not lock export path state."); }
+inline QString noExportPathSelected() { return QStringLiteral("No export path selected."); }
+}  // namespace nativeErrors
+
 }  // namespace korvani

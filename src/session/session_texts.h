@@ -6,36 +6,46 @@
 // looks up.
 namespace korvani::texts {
 
-inline QString waitingForAnalysis() { return QString::fromUtf8("Wartet auf Analyse"); }
-inline QString waitingForReanalysis() { return QString::fromUtf8("Wartet auf erneute Analyse"); }
-inline QString loadingAudio() { return QString::fromUtf8("Audio wird eingelesen"); }
-inline QString preparingAnalysis() { return QString::fromUtf8("Analyse vorbereiten"); }
-inline QString ready() { return QString::fromUtf8("Bereit"); }
+inline QString waitingForAnalysis() { return QStringLiteral("Wartet auf Analyse"); }
+inline QString waitingForReanalysis() { return QStringLiteral("Wartet auf erneute Analyse"); }
+inline QString loadingAudio() { return QStringLiteral("Audio wird eingelesen"); }
+inline QString preparingAnalysis() { return QStringLiteral("Analyse vorbereiten"); }
+inline QString ready() { return QStringLiteral("Bereit"); }
 
-inline QString wrongExtension() { return QString::fromUtf8("Bitte MP3, WAV, FLAC, OGG, OPUS, M4A oder AAC auswählen."); }
-inline QString fileTooLarge(const QString& fileName) { return fileName + QString::fromUtf8(": maximal 250 MB pro Track."); }
-inline QString tooManyTracks() { return QString::fromUtf8("Bis zu 12 Tracks pro Session."); }
+inline QString wrongExtension() { return QStringLiteral("Bitte MP3, WAV, FLAC, OGG, OPUS, M4A oder AAC auswählen."); }
+inline QString fileTooLarge(const QString& fileName) { return fileName + QStringLiteral(": maximal 250 MB pro Track."); }
+inline QString tooManyTracks() { return QStringLiteral("Bis zu 12 Tracks pro Session."); }
 inline QString formatNotRecognised() {
-    return QString::fromUtf8("Audioformat nicht erkannt. Bitte eine gültige WAV, FLAC, OGG, M4A, AAC oder MP3 auswählen.");
+    return QStringLiteral("Audioformat nicht erkannt. Bitte eine gültige WAV, FLAC, OGG, M4A, AAC oder MP3 auswählen.");
 }
 inline QString rateNotSupported() {
-    return QString::fromUtf8("Die Samplerate wird nicht unterstützt (8–96 kHz). Bitte die Datei vorher konvertieren.");
+    return QStringLiteral("Die Samplerate wird nicht unterstützt (8–96 kHz). Bitte die Datei vorher konvertieren.");
 }
-inline QString tooLong() { return QString::fromUtf8("Maximal 20 Minuten pro Track."); }
-inline QString tooManyChannels() { return QString::fromUtf8("Bitte eine Mono- oder Stereo-Datei verwenden."); }
+inline QString tooLong() { return QStringLiteral("Maximal 20 Minuten pro Track."); }
+inline QString tooManyChannels() { return QStringLiteral("Bitte eine Mono- oder Stereo-Datei verwenden."); }
 inline QString cannotDecode() {
-    return QString::fromUtf8("Diese Audiodatei ist beschädigt oder ihr Codec wird von deinem Browser nicht unterstützt. "
+    return QStringLiteral("Diese Audiodatei ist beschädigt oder ihr Codec wird von deinem Browser nicht unterstützt. "
                              "Bitte als PCM-WAV oder FLAC versuchen.");
 }
 inline QString sessionMemoryFull() {
-    return QString::fromUtf8("Session-Speicher voll. Exportiere und entferne zuerst andere Tracks.");
+    return QStringLiteral("Session-Speicher voll. Exportiere und entferne zuerst andere Tracks.");
 }
-inline QString waitForAnalysis() { return QString::fromUtf8("Bitte warte, bis die Analyse abgeschlossen ist."); }
+inline QString waitForAnalysis() { return QStringLiteral("Bitte warte, bis die Analyse abgeschlossen ist."); }
 inline QString noStableStart() {
-    return QString::fromUtf8("Kein stabiler Anfang erkannt. Passe die Stille-Schwelle an und analysiere Sample 0 erneut.");
+    return QStringLiteral("Kein stabiler Anfang erkannt. Passe die Stille-Schwelle an und analysiere Sample 0 erneut.");
 }
-inline QString startDetectedAgain() { return QString::fromUtf8("Startpunkt neu erkannt und als Sample 0 gesetzt."); }
-inline QString noParametersAllowed() { return QString::fromUtf8("Keine Parameter erlaubt."); }
+inline QString startDetectedAgain() { return QStringLiteral("Startpunkt neu erkannt und als Sample 0 gesetzt."); }
+inline QString noParametersAllowed() { return QStringLiteral("Keine Parameter erlaubt."); }
+
+// The analysis stage
+inline QString notEnoughSignal() { return QStringLiteral("Kein ausreichendes Signal erkannt. BPM und Tonart bitte selbst festlegen."); }
+inline QString crossCheckingKey() { return QStringLiteral("Tonart gegenprüfen"); }
+
+// The read_track_analysis tool
+inline QString readTrackAnalysisTitle() { return QStringLiteral("Track-Analyse lesen"); }
+inline QString readTrackAnalysisDescription() {
+    return QStringLiteral("Liest die Analyse und den Schnittpunkt der lokal importierten Tracks.");
+}
 
 // "<file name>: <text>", the notice of a track that failed.
 inline QString trackFailure(const QString& fileName, const QString& text) { return fileName + QStringLiteral(": ") + text; }

@@ -8,6 +8,7 @@
 #include "jobs/runtime/job.h"
 #include "jobs/runtime/reply_link.h"
 #include "media/analysis_resampler.h"
+#include "session/session_texts.h"
 
 #include <QMetaObject>
 
@@ -16,10 +17,6 @@
 namespace korvani {
 namespace {
 
-QString silenceMessage() {
-    return QString::fromUtf8("Kein ausreichendes Signal erkannt. BPM und Tonart bitte selbst festlegen.");
-}
-QString crossCheckMessage() { return QString::fromUtf8("Tonart gegenprüfen"); }
 
 KeyCrossCheckAnswer answerRecord(const Result<QString>& key) {
     if (!key) return {QStringLiteral("error"), QString(), key.message()};
@@ -68,7 +65,7 @@ void TrackAnalysisStage::start(const AnalysisRequest& request, Callbacks callbac
 
     if (request.silent || !request.audio) {
         // No job is started; the answer still comes from the event loop, never from inside start().
-        QMetaObject::invokeMethod(this, [this, run] { finish(run, AnalysisFailure{silenceMessage()}); },
+        QMetaObject::invokeMethod(this, [this, run] { finish(run, AnalysisFailure{texts::notEnoughSignal()}); },
                                   Qt::QueuedConnection);
         return;
     }
@@ -121,7 +118,7 @@ void TrackAnalysisStage::prepared(const std::shared_ptr<Run>& run, Result<std::v
             if (!run || run->finished) return;
             run->progress = std::max(run->progress, kKeyCheckTrackProgress.from +
                                                         (kKeyCheckTrackProgress.to - kKeyCheckTrackProgress.from) * fraction);
-            run->callbacks.progress(run->progress, crossCheckMessage());
+            run->callbacks.progress(run->progress, texts::crossCheckingKey());
         },
         [this, weak](Result<QString> key) {
             if (auto run = weak.lock()) keyCheckFinished(run, std::move(key));

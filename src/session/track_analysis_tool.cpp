@@ -10,9 +10,9 @@ namespace korvani {
 QJsonObject readTrackAnalysisTool() {
     return QJsonObject{
         {QStringLiteral("name"), QStringLiteral("read_track_analysis")},
-        {QStringLiteral("title"), QStringLiteral("Track-Analyse lesen")},
+        {QStringLiteral("title"), texts::readTrackAnalysisTitle()},
         {QStringLiteral("description"),
-         QString::fromUtf8("Liest die Analyse und den Schnittpunkt der lokal importierten Tracks.")},
+         texts::readTrackAnalysisDescription()},
         {QStringLiteral("inputSchema"),
          QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
                      {QStringLiteral("properties"), QJsonObject{}},

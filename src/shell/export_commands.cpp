@@ -2,13 +2,11 @@
 
 #include "shell/file_writer.h"
 #include "shell/is_german.h"
+#include "shell/shell_texts.h"
+#include "ui/model/model_texts.h"
 
 namespace korvani {
 namespace {
-
-const QString kExpectedRawBytes = QStringLiteral("Expected raw export bytes.");
-const QString kCouldNotLock = QStringLiteral("Could not lock export path state.");
-const QString kNoPathSelected = QStringLiteral("No export path selected.");
 
 QString asciiLower(QString text) {
     for (QChar& c : text)
@@ -18,19 +16,18 @@ QString asciiLower(QString text) {
 
 SaveDialogOptions dialogOptions(const QString& defaultName, const QString& extension, bool german) {
     SaveDialogOptions options;
-    options.title = german ? QStringLiteral("KVN-Export speichern") : QStringLiteral("Save KVN export");
+    options.title = texts::saveExportTitle(german);
     options.proposedName = defaultName;
     options.filterExtension = extension;
-    if (extension == QLatin1String("wav")) options.filterName = QStringLiteral("WAV Audio");
-    else options.filterName = german ? QStringLiteral("ZIP-Archiv") : QStringLiteral("ZIP Archive");
+    if (extension == QLatin1String("wav")) options.filterName = texts::wavFilter();
+    else options.filterName = texts::zipFilter(german);
     return options;
 }
 
 Result<QString> toFilePath(const QUrl& chosen, bool german) {
     if (chosen.isLocalFile() && !chosen.toLocalFile().isEmpty()) return chosen.toLocalFile();
     const QString shown = chosen.toDisplayString();
-    return Error{german ? QStringLiteral("Kein Pfad im Dateisystem: %1").arg(shown)
-                        : QStringLiteral("Not a file system path: %1").arg(shown)};
+    return Error{texts::notAFileSystemPath(german, shown)};
 }
 
 QString textArgument(const NativeCall& call, const QString& name) {
@@ -44,8 +41,7 @@ NativeReply chooseExportPath(PendingExportPath& pending, SaveDialog& dialog, con
     const bool german = isGerman(language);
     const QString normalized = asciiLower(extension);
     if (normalized != QLatin1String("wav") && normalized != QLatin1String("zip"))
-        return Error{german ? QStringLiteral("Nicht unterstützte Export-Dateiendung.")
-                            : QStringLiteral("Unsupported export extension.")};
+        return Error{texts::unsupportedExportExtension(german)};
 
     // The dialog runs without the lock; only its answer is stored under it.
     const std::optional<QUrl> chosen = dialog.ask(dialogOptions(defaultName, normalized, german));
@@ -64,15 +60,15 @@ NativeReply chooseExportPath(PendingExportPath& pending, SaveDialog& dialog, con
         path = std::move(converted).value();
     });
     if (!locked)
-        return Error{german ? QStringLiteral("Exportpfad konnte nicht gesperrt werden.") : kCouldNotLock};
+        return Error{german ? texts::exportPathNotLocked() : nativeErrors::couldNotLockExportPath()};
     if (conversionFailure) return *conversionFailure;
     return QVariant(chosen.has_value());
 }
 
 NativeReply writePendingExport(PendingExportPath& pending, const QByteArray& bytes) {
     const std::optional<std::optional<QString>> taken = pending.take();
-    if (!taken) return Error{kCouldNotLock};
-    if (!*taken) return Error{kNoPathSelected};
+    if (!taken) return Error{nativeErrors::couldNotLockExportPath()};
+    if (!*taken) return Error{nativeErrors::noExportPathSelected()};
     // Written without the lock: the path is already out of the shared slot.
     const Status written = writeWholeFile(**taken, bytes);
     if (!written) return written.error();
@@ -93,7 +89,7 @@ void addExportCommands(NativeCommandTable& table, PendingExportPath& pending, Sa
     NativeCommandTable::Command write;
     write.runs = NativeCommandTable::Runs::AtOnce;
     write.rawPayload = true;
-    write.notRawMessage = kExpectedRawBytes;
+    write.notRawMessage = nativeErrors::expectedRawBytes();
     write.run = [&pending](const NativeCall& call) {
         return writePendingExport(pending, std::get<QByteArray>(call.payload));
     };

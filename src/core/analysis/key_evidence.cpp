@@ -1,6 +1,6 @@
 #include "core/analysis/key_evidence.h"
 
-#include "core/analysis/confidence_texts.h"
+#include "core/analysis/decision_texts.h"
 #include "core/analysis/key_names.h"
 
 #include <algorithm>

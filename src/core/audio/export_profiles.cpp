@@ -1,4 +1,5 @@
 #include "core/audio/export_profiles.h"
+#include "core/audio/audio_texts.h"
 
 #include <array>
 
@@ -8,15 +9,15 @@ namespace {
 const std::array<ExportProfile, 9>& profiles() {
     static const std::array<ExportProfile, 9> list = {{
         {"universal", "Universal / Best Compatibility",
-         QString::fromUtf8("ACID-Tempo + WAV-Info + BPM/Key im Dateinamen")},
-        {"studio-one", "Studio One", QString::fromUtf8("Tempo-Metadaten + BPM/Key im Dateinamen")},
-        {"cubase", "Cubase / Nuendo", QString::fromUtf8("ACID-WAV · Musical-Mode-kompatibel")},
-        {"fl-studio", "FL Studio", QString::fromUtf8("WAV-Tempo-Metadaten + Dateiname")},
-        {"pro-tools", "Pro Tools", QString::fromUtf8("ACID-WAV · Elastic-Audio-kompatibel")},
-        {"bitwig", "Bitwig Studio", QString::fromUtf8("Embedded Tempo + Dateiname als Fallback")},
-        {"reaper", "REAPER", QString::fromUtf8("ACID-WAV · eingebettete Tempo-Info")},
-        {"ableton", "Ableton Live", QString::fromUtf8("BPM/Key im Dateinamen · Live ignoriert ACID-Tags")},
-        {"logic", "Logic Pro", QString::fromUtf8("WAV für Smart Tempo · kein Apple-Loop-Container")},
+         texts::profileUniversal()},
+        {"studio-one", "Studio One", texts::profileStudioOne()},
+        {"cubase", "Cubase / Nuendo", texts::profileCubase()},
+        {"fl-studio", "FL Studio", texts::profileFlStudio()},
+        {"pro-tools", "Pro Tools", texts::profileProTools()},
+        {"bitwig", "Bitwig Studio", texts::profileBitwig()},
+        {"reaper", "REAPER", texts::profileReaper()},
+        {"ableton", "Ableton Live", texts::profileAbleton()},
+        {"logic", "Logic Pro", texts::profileLogic()},
     }};
     return list;
 }
@@ -41,9 +42,8 @@ double headroomSetting(double value) { return value == -6.0 || value == -8.0 ? v
 
 QString headroomStatus(double headroom) {
     const double value = headroomSetting(headroom);
-    if (value == 0) return QString::fromUtf8("Unverändert");
-    // The plain number, with the ordinary hyphen-minus.
-    return QString::fromUtf8("Peak max. %1 dBFS · nur Absenkung").arg(static_cast<int>(value));
+    if (value == 0) return texts::headroomUnchanged();
+    return texts::headroomPeak(static_cast<int>(value));
 }
 
 }  // namespace korvani

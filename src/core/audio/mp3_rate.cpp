@@ -1,4 +1,5 @@
 #include "core/audio/mp3_rate.h"
+#include "core/audio/audio_texts.h"
 
 #include <algorithm>
 #include <optional>
@@ -62,8 +63,7 @@ Result<int> mp3Rate(std::span<const std::uint8_t> bytes) {
         const auto follower = parseHeader(data + next);
         if (follower && follower->sampleRate == header->sampleRate) return header->sampleRate;
     }
-    return Result<int>::failure(
-        QString::fromUtf8("Keine gültige MP3 erkannt. Bitte eine unbeschädigte MP3 auswählen."));
+    return Result<int>::failure(texts::notAnMp3());
 }
 
 }  // namespace korvani

@@ -1,6 +1,7 @@
 #include "core/audio/wav_encoder.h"
 
 #include "core/audio/little_endian.h"
+#include "core/audio/audio_texts.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,11 +16,6 @@ constexpr std::uint64_t kMaxRiffSize = 0xFFFFFFFFull;
 constexpr std::uint64_t kHeaderBytes = 44;  // RIFF header, "fmt " chunk, "data" header
 constexpr int kBytesPerSample = 3;
 
-QString channelCountMessage() { return QString::fromUtf8("Nur Mono oder Stereo wird unterstützt."); }
-QString cutPointMessage() { return QString::fromUtf8("Ungültiger Schnittpunkt."); }
-QString lengthMismatchMessage() { return QString::fromUtf8("Audiokanäle haben unterschiedliche Längen."); }
-QString headroomMessage() { return QString::fromUtf8("Ungültiger Headroom-Wert."); }
-QString tooLargeMessage() { return QString::fromUtf8("Die WAV ist zu groß."); }
 
 bool validStart(double start, std::size_t length) {
     return std::isfinite(start) && std::floor(start) == start && start >= 0 &&
@@ -74,7 +70,7 @@ void writeSamples(std::span<const ChannelView> channels, std::size_t first, std:
 Result<double> exportGain(std::span<const ChannelView> channels, double start, double headroomDb) {
     const double headroom = std::isnan(headroomDb) ? 0.0 : headroomDb;
     if (headroom == 0) return 1.0;
-    if (headroom != -6 && headroom != -8) return Result<double>::failure(headroomMessage());
+    if (headroom != -6 && headroom != -8) return Result<double>::failure(texts::invalidHeadroom());
 
     const double target = std::pow(10.0, headroom / 20);
     // Audio before Sample 0 is not exported, so a click there must not lower the level.
@@ -90,11 +86,11 @@ Result<double> exportGain(std::span<const ChannelView> channels, double start, d
 
 Result<QByteArray> encodeWav(std::span<const ChannelView> channels, int rate, double start,
                              double headroomDb, const std::optional<WavExportMetadata>& metadata) {
-    if (channels.empty() || channels.size() > 2) return Result<QByteArray>::failure(channelCountMessage());
+    if (channels.empty() || channels.size() > 2) return Result<QByteArray>::failure(texts::monoOrStereoOnly());
     const std::size_t length = channels[0].size();
-    if (!validStart(start, length)) return Result<QByteArray>::failure(cutPointMessage());
+    if (!validStart(start, length)) return Result<QByteArray>::failure(texts::invalidCutPoint());
     for (const ChannelView& channel : channels) {
-        if (channel.size() != length) return Result<QByteArray>::failure(lengthMismatchMessage());
+        if (channel.size() != length) return Result<QByteArray>::failure(texts::channelLengthsDiffer());
     }
 
     const auto channelCount = static_cast<std::uint64_t>(channels.size());
@@ -115,7 +111,7 @@ Result<QByteArray> encodeWav(std::span<const ChannelView> channels, int rate, do
     // The second test only matters where a byte array cannot hold 4 GiB (32-bit builds).
     if (riffSize > kMaxRiffSize ||
         fileSize > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max()))
-        return Result<QByteArray>::failure(tooLargeMessage());
+        return Result<QByteArray>::failure(texts::wavTooLarge());
 
     QByteArray file(static_cast<qsizetype>(fileSize), Qt::Uninitialized);
     char* out = file.data();

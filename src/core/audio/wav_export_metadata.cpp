@@ -95,7 +95,7 @@ QByteArray listChunk(const WavExportMetadata& metadata) {
     QByteArray body("INFO");
     body += infoSubChunk("ISFT", metadata.software);
     body += infoSubChunk("INAM", metadata.name.isEmpty() ? QStringLiteral("Track") : metadata.name);
-    body += infoSubChunk("IKEY", keyParts.join(QString::fromUtf8(" · ")));
+    body += infoSubChunk("IKEY", keyParts.join(QStringLiteral(" · ")));
     body += infoSubChunk("ICMT", comment);
     return chunk("LIST", body);
 }

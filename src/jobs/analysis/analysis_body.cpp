@@ -1,5 +1,6 @@
 #include "core/analysis/analysis_record.h"
 #include "jobs/analysis/analysis_job.h"
+#include "jobs/analysis/analysis_texts.h"
 #include "jobs/analysis/tempo_stage.h"
 #include "jobs/analysis/tonality_stage.h"
 
@@ -28,7 +29,7 @@ AnalysisJobBody standardAnalysisBody(int threads) {
             auto record = std::make_shared<AnalysisResult>(composeAnalysisResult(*tempo, *tonal));
             send(AnalysisJobMessage{AnalysisJobMessage::Type::Result, 100, {}, std::move(record), {}});
         } catch (const std::bad_alloc&) {
-            fail(QStringLiteral("Out of memory"));
+            fail(texts::outOfMemory());
         } catch (const std::exception& error) {
             fail(QString::fromLocal8Bit(error.what()));
         }

@@ -16,6 +16,8 @@ inline QString analysisTooSlow() {
     return QStringLiteral("Analyse dauert zu lange. BPM und Tonart bitte manuell eingeben.");
 }
 
+inline QString outOfMemory() { return QStringLiteral("Out of memory"); }
+
 // Never shown: a stopped job's answer is not wanted by anyone.
 inline QString analysisStopped() { return QStringLiteral("stopped"); }
 

@@ -3,6 +3,7 @@
 #include "core/base/rounding.h"
 #include "core/analysis/key_names.h"
 #include "jobs/keycheck/key_check_thread_job.h"
+#include "jobs/keycheck/keycheck_texts.h"
 
 #include <QMetaObject>
 
@@ -11,10 +12,7 @@
 namespace korvani {
 namespace {
 
-const QString kTooLong = QString::fromUtf8("Zusätzliche Tonartanalyse dauert zu lange.");
-const QString kCouldNotStart = QString::fromUtf8("Zusätzliche Tonartanalyse konnte nicht gestartet werden.");
-
-QString orCouldNotStart(const QString& message) { return message.isEmpty() ? kCouldNotStart : message; }
+QString orCouldNotStart(const QString& message) { return message.isEmpty() ? texts::keyCheckNotStarted() : message; }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ KeyFinderRun::KeyFinderRun(std::vector<ChannelView> channels, int rate, Progress
     }
     chunkFrames_ = std::max<std::int64_t>(1, roundHalfUpToInt(static_cast<double>(rate_) * 5));
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [this] { finish(Error{kTooLong}); });
+    connect(&timer_, &QTimer::timeout, this, [this] { finish(Error{texts::keyCheckTooSlow()}); });
 }
 
 KeyFinderRun::~KeyFinderRun() {

@@ -1,8 +1,9 @@
 #include "ui/model/analysis_note.h"
 
 #include "core/base/rounding.h"
-#include "core/analysis/confidence_texts.h"
+#include "core/analysis/decision_texts.h"
 #include "core/analysis/key_names.h"
+#include "ui/model/model_texts.h"
 
 #include <QStringList>
 
@@ -15,7 +16,7 @@ std::optional<QString> secondTempoHint(const TrackAnalysisView& track) {
     const AnalysisResult& r = *track.result;
     if (r.tempoConsensus || !r.percivalBpm || *r.percivalBpm == 0) return std::nullopt;
     if (!(std::fabs(*r.percivalBpm - r.bpm) > 1)) return std::nullopt;
-    return QStringLiteral("Zweites Verfahren: %1 BPM").arg(formatTwoDecimals(*r.percivalBpm));
+    return texts::secondMethodBpm(formatTwoDecimals(*r.percivalBpm));
 }
 
 QString analysisNote(const TrackAnalysisView& track) {
@@ -43,10 +44,10 @@ AnalysisDisplay analysisDisplay(const TrackAnalysisView& track) {
     display.tempoHint = secondTempoHint(track);
     display.keyStatus = keyStatus(track);
     if (const auto score = confidenceScore(track, ConfidenceKind::Tempo))
-        display.tempoBar = ConfidenceBar{*score, tempoBarLevel(*score), QStringLiteral("Sicherheit %1 %").arg(*score)};
+        display.tempoBar = ConfidenceBar{*score, tempoBarLevel(*score), texts::confidencePercent(*score)};
     if (const auto score = confidenceScore(track, ConfidenceKind::Key))
         display.keyBar = ConfidenceBar{keyBarValue(*score, display.keyStatus), QStringLiteral("evidence"),
-                                       QStringLiteral("Tonart: ") + display.keyStatus};
+                                       texts::keyColon(display.keyStatus)};
     if (track.phase == TrackAnalysisView::Phase::Busy) {
         display.tempoStatus = texts::analyzing();
         display.keyStatus = texts::analyzing();

@@ -1,7 +1,7 @@
 #include "ui/model/confidence.h"
 
 #include "core/base/rounding.h"
-#include "core/analysis/confidence_texts.h"
+#include "core/analysis/decision_texts.h"
 #include "core/analysis/key_evidence.h"
 #include "core/analysis/key_names.h"
 

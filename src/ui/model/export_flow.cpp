@@ -2,6 +2,7 @@
 
 #include "core/audio/export_name.h"
 #include "core/audio/export_profiles.h"
+#include "ui/model/model_texts.h"
 
 namespace korvani {
 namespace {
@@ -60,7 +61,7 @@ void ExportFlow::doExport(bool all) {
     if (tracks.empty() || busy_) return;
 
     setBusy(true);
-    emit notice(QString::fromUtf8("WAV-Export wird vorbereitet …"));
+    emit notice(texts::preparingWavExport());
 
     ExportRequest request;
     request.zip = all;
@@ -83,10 +84,10 @@ void ExportFlow::finishExport(bool all, const QString& defaultName, qsizetype co
     job_.release()->deleteLater();
     if (reply) {
         save_.saveDownload(defaultName, std::move(reply).value());
-        emit notice(all ? QString::fromUtf8("%1 Tracks als ZIP exportiert.").arg(count)
-                        : QString::fromUtf8("WAV exportiert. Bereit für deine DAW."));
+        emit notice(all ? texts::tracksExportedAsZip(count)
+                        : texts::wavExported());
     } else {
-        emit notice(QString::fromUtf8("Export fehlgeschlagen: ") + reply.message());
+        emit notice(texts::exportFailed(reply.message()));
     }
     setBusy(false);
 }

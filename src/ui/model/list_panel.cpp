@@ -3,6 +3,8 @@
 #include "core/audio/audio_extension.h"
 #include "core/base/rounding.h"
 #include "session/session.h"
+#include "core/analysis/decision_texts.h"
+#include "ui/model/model_texts.h"
 
 #include <algorithm>
 
@@ -10,9 +12,9 @@ namespace korvani {
 
 QString rowMeta(const Track& track, const KeySpeller& spellKey) {
     if (track.status != TrackStatus::Ready) return track.message;
-    const QString tempo = track.bpm == 0.0 ? QString::fromUtf8("BPM prüfen") : formatTwoDecimals(track.bpm) + QStringLiteral(" BPM");
-    const QString key = track.key.isEmpty() ? QString::fromUtf8("Tonart prüfen") : (spellKey ? spellKey(track.key) : track.key);
-    return tempo + QString::fromUtf8(" · ") + key;
+    const QString tempo = track.bpm == 0.0 ? texts::checkBpm() : formatTwoDecimals(track.bpm) + QStringLiteral(" BPM");
+    const QString key = track.key.isEmpty() ? texts::checkKey() : (spellKey ? spellKey(track.key) : track.key);
+    return tempo + QStringLiteral(" · ") + key;
 }
 
 ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId, bool exporting,
@@ -24,8 +26,8 @@ ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId,
     panel.readyCount = QStringLiteral("%1 bereit").arg(ready);
     panel.exportEnabled = !exporting && ready > 0;
     if (tracks.empty()) {
-        panel.emptyTitle = QStringLiteral("Noch keine Tracks.");
-        panel.emptyHint = QString::fromUtf8("MP3, WAV, FLAC, OGG/OPUS, M4A oder AAC hinzufügen.");
+        panel.emptyTitle = texts::noTracksYet();
+        panel.emptyHint = texts::addSomeFiles();
     }
     for (const Track& track : tracks) {
         ListRow row;
@@ -50,14 +52,14 @@ ListPanel listPanel(const Session& session, const KeySpeller& spellKey) {
 
 TrackHeading trackHeading(const Track& track) {
     TrackHeading heading;
-    heading.kicker = QStringLiteral("TRACK VORBEREITEN");
+    heading.kicker = texts::prepareTrack();
     heading.name = audioBasename(track.file.name);
     if (!track.hasAudio()) return heading;
     const DecodedAudio& audio = *track.buffer;
     const std::int64_t seconds = audio.sampleRate > 0 ? audio.frames() / audio.sampleRate : 0;
     // Tenths of a kilohertz, halves up: 22050 Hz reads 22.1.
     const std::int64_t tenths = roundHalfUpToInt(audio.sampleRate / 100.0);
-    heading.meta = QString::fromUtf8("%1:%2 · %3.%4 kHz · %5 · %6")
+    heading.meta = QStringLiteral("%1:%2 · %3.%4 kHz · %5 · %6")
                        .arg(seconds / 60)
                        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
                        .arg(tenths / 10)

@@ -1,23 +1,18 @@
 #include "ui/model/save_flow.h"
 
 #include "session/diagnostic_log.h"
+#include "ui/model/model_texts.h"
 
 #include <QPointer>
 
 namespace korvani {
-namespace {
-
-QString failedPrefix() { return QString::fromUtf8("Export fehlgeschlagen: "); }
-
-}  // namespace
-
 QString nativeError(const QString& message, const QString& language) {
     if (language != QLatin1String("de")) return message;
-    if (message == QLatin1String("Expected raw export bytes."))
-        return QString::fromUtf8("Rohe Exportdaten wurden erwartet.");
-    if (message == QLatin1String("Could not lock export path state."))
-        return QString::fromUtf8("Exportpfad konnte nicht gesperrt werden.");
-    if (message == QLatin1String("No export path selected.")) return QString::fromUtf8("Kein Exportpfad ausgewählt.");
+    if (message == nativeErrors::expectedRawBytes())
+        return texts::rawExportBytesExpected();
+    if (message == nativeErrors::couldNotLockExportPath())
+        return texts::exportPathNotLocked();
+    if (message == nativeErrors::noExportPathSelected()) return texts::noExportPathSelected();
     return message;
 }
 
@@ -41,22 +36,22 @@ void SaveFlow::saveDownload(const QString& fileName, QByteArray bytes) {
         if (!self) return;
         if (!chosen) return self->fail(chosen.error());
         if (!chosen->toBool()) {
-            emit self->notice(QStringLiteral("Export abgebrochen."));
+            emit self->notice(texts::exportCancelled());
             return;
         }
         self->commands_.invoke(NativeCall::raw(QStringLiteral("write_pending_export"), std::move(bytes)),
                                [self, fileName, extension](NativeReply written) {
             if (!self) return;
             if (!written) return self->fail(written.error());
-            emit self->notice(extension == QLatin1String("zip") ? QStringLiteral("ZIP exportiert.")
-                                                                : QStringLiteral("WAV exportiert: ") + fileName);
+            emit self->notice(extension == QLatin1String("zip") ? texts::zipExported()
+                                                                : texts::wavExportedAs(fileName));
         });
     });
 }
 
 void SaveFlow::fail(const Error& error) {
     logDiagnostic(QStringLiteral("Native export failed"), error.message);
-    emit notice(failedPrefix() + nativeError(error.message, language_));
+    emit notice(texts::exportFailed(nativeError(error.message, language_)));
 }
 
 }  // namespace korvani

@@ -4,8 +4,9 @@
 
 namespace korvani::texts {
 
-// The German texts of the tempo and key ratings; the translation layer turns them into
-// English when they are shown, so they are also the identities the interface compares.
+// The German texts of the analysis decisions (the tempo and key ratings and their notes);
+// the translation layer turns them into English when they are shown, so they are also the
+// identities the interface compares.
 inline QString veryConfident() { return QStringLiteral("Sehr sicher ✓"); }
 inline QString confidentlyDetected() { return QStringLiteral("Sicher erkannt"); }
 inline QString goodAgreement() { return QStringLiteral("Gute Übereinstimmung"); }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The texts of what the widgets draw, German; they are also the identities the translation
+// layer looks up. Texts of lower layers (the session's, the analysis decisions') are not
+// repeated here.
+namespace korvani::texts {
+
+// Session list
+inline QString checkKey() { return QStringLiteral("Tonart prüfen"); }
+inline QString noTracksYet() { return QStringLiteral("Noch keine Tracks."); }
+inline QString addSomeFiles() { return QStringLiteral("MP3, WAV, FLAC, OGG/OPUS, M4A oder AAC hinzufügen."); }
+
+// Heading of the selected track
+inline QString prepareTrack() { return QStringLiteral("TRACK VORBEREITEN"); }
+
+// Tempo and key cards
+inline QString secondMethodBpm(const QString& bpm) { return QStringLiteral("Zweites Verfahren: %1 BPM").arg(bpm); }
+inline QString confidencePercent(int score) { return QStringLiteral("Sicherheit %1 %").arg(score); }
+inline QString keyColon(const QString& status) { return QStringLiteral("Tonart: ") + status; }
+
+// Sample 0
+inline QString thresholdSensitive() { return QStringLiteral("−72 dB · empfindlich"); }
+inline QString thresholdNormal() { return QStringLiteral("−60 dB · normal"); }
+inline QString thresholdStrict() { return QStringLiteral("−48 dB · strikt"); }
+inline QString sampleZeroRemoved(const QString& ms) { return QStringLiteral("Sample 0 automatisch · %1 ms entfernt").arg(ms); }
+
+// Export and saving
+inline QString preparingWavExport() { return QStringLiteral("WAV-Export wird vorbereitet …"); }
+inline QString tracksExportedAsZip(qsizetype count) { return QStringLiteral("%1 Tracks als ZIP exportiert.").arg(count); }
+inline QString wavExported() { return QStringLiteral("WAV exportiert. Bereit für deine DAW."); }
+inline QString exportFailed(const QString& reason) { return QStringLiteral("Export fehlgeschlagen: ") + reason; }
+inline QString zipExported() { return QStringLiteral("ZIP exportiert."); }
+inline QString wavExportedAs(const QString& fileName) { return QStringLiteral("WAV exportiert: ") + fileName; }
+inline QString exportCancelled() { return QStringLiteral("Export abgebrochen."); }
+inline QString rawExportBytesExpected() { return QStringLiteral("Rohe Exportdaten wurden erwartet."); }
+inline QString exportPathNotLocked() { return QStringLiteral("Exportpfad konnte nicht gesperrt werden."); }
+inline QString noExportPathSelected() { return QStringLiteral("Kein Exportpfad ausgewählt."); }
+
+}  // namespace korvani::texts
