@@ -1,7 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's AutoCorrelation (src/algorithms/standard/autocorrelation.cpp, AGPL-3.0)
+// so that its results match; the inverse transform is a second forward FFT of the even
+// power spectrum.
 #include "dsp/rhythm/autocorrelation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -13,6 +21,11 @@ int nextPowerOfTwo(int n) {
 }
 
 }  // namespace
+
+AutoCorrelation::AutoCorrelation(const AutoCorrelationParams& params) : params_(params) {
+    if (!(params.frequencyDomainCompression > 0))
+        throw std::invalid_argument("autocorrelation: the compression exponent must be positive");
+}
 
 void AutoCorrelation::prepare(int fftSize) {
     if (fftSize == fftSize_) return;

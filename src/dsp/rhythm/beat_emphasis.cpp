@@ -1,3 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows the "beat_emphasis" method of Essentia's OnsetDetectionGlobal
+// (src/algorithms/rhythm/onsetdetectionglobal.cpp, AGPL-3.0) step by step so that its results
+// match, including its quirks (noted where they occur).
 #include "dsp/rhythm/beat_emphasis.h"
 
 #include "dsp/rhythm/autocorrelation.h"
@@ -5,11 +12,13 @@
 #include "dsp/rhythm/onset_detection.h"
 #include "dsp/spectral/fft.h"
 #include "dsp/spectral/frame_cutter.h"
+#include "dsp/spectral/vector_math.h"
 #include "dsp/spectral/windowing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -29,18 +38,6 @@ std::vector<float> tempoPreference(int maxPeriod) {
     return weights;
 }
 
-float mean(const std::vector<float>& v) {
-    float sum = 0;
-    for (float x : v) sum += x;
-    return sum / static_cast<float>(v.size());
-}
-
-float deviation(const std::vector<float>& v, float m) {
-    float sum = 0;
-    for (float x : v) sum += (x - m) * (x - m);
-    return std::sqrt(sum / static_cast<float>(v.size()));
-}
-
 // x[i] -= mean(x[i .. i + 16]) and half-rectified, for the first `count` values; the
 // sums run oldest first in single precision like the reference's FIR filter.
 void subtractForwardAverage(std::vector<float>& x, size_t count) {
@@ -57,6 +54,11 @@ void subtractForwardAverage(std::vector<float>& x, size_t count) {
 }  // namespace
 
 std::vector<float> beatEmphasis(std::span<const float> signal, const BeatEmphasisParams& params) {
+    if (!(params.sampleRate > 0)) throw std::invalid_argument("beat emphasis: the sample rate must be positive");
+    if (params.frameSize < 2 || params.hopSize < 1)
+        throw std::invalid_argument("beat emphasis: needs frames of at least 2 samples and a hop of at least 1");
+    if (params.sampleRate / params.hopSize < 4)
+        throw std::invalid_argument("beat emphasis: needs at least 4 detection values a second");
     std::vector<float> detections;
     if (signal.empty()) return detections;
 
@@ -105,8 +107,7 @@ std::vector<float> beatEmphasis(std::span<const float> signal, const BeatEmphasi
     if (frames == 0) return detections;
 
     for (auto& band : bandOnsets) {
-        const float m = mean(band);
-        const float sd = deviation(band, m);
+        const float sd = std::sqrt(variance(band, mean(band)));
         if (sd > 0)
             for (float& v : band) v /= sd;
     }
@@ -143,9 +144,7 @@ std::vector<float> beatEmphasis(std::span<const float> signal, const BeatEmphasi
         }
         bandWeights[static_cast<size_t>(b)] = *std::max_element(weighted.begin(), weighted.end());
     }
-    const float top = *std::max_element(bandWeights.begin(), bandWeights.end());
-    if (top != 0)
-        for (float& w : bandWeights) w /= top;
+    normalizeToMax(bandWeights);
 
     // The reference means to keep the strongest 40 % of the bands, but its threshold is read
     // from an unsorted copy: it is the weight of band 24. Matching it keeps the same bands.

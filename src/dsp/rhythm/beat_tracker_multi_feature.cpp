@@ -1,3 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's BeatTrackerMultiFeature
+// (src/algorithms/rhythm/beattrackermultifeature.cpp, AGPL-3.0) so that its results match;
+// the noise its frame cutter adds to silent frames comes from a fixed seed here, so runs repeat.
 #include "dsp/rhythm/beat_tracker_multi_feature.h"
 
 #include "dsp/rhythm/beat_emphasis.h"
@@ -53,9 +60,9 @@ SpectralOnsets spectralOnsets(std::span<const float> signal) {
     FrameCutter cutter(signal, {.frameSize = kSpectralFrame, .hopSize = kSpectralHop, .startFromZero = true});
     const Windowing window({.size = kSpectralFrame, .type = WindowType::Hann});
     RealFft fft(kSpectralFrame);
-    OnsetDetection complexDomain({.method = OnsetMethod::Complex}, bins);
-    OnsetDetection rms({.method = OnsetMethod::Rms}, bins);
-    OnsetDetection melFlux({.method = OnsetMethod::MelFlux}, bins);
+    OnsetDetection complexDomain({.method = OnsetMethod::Complex, .bins = bins});
+    OnsetDetection rms({.method = OnsetMethod::Rms, .bins = bins});
+    OnsetDetection melFlux({.method = OnsetMethod::MelFlux, .bins = bins});
     std::vector<float> frame, windowed, magnitudes(static_cast<size_t>(bins));
     std::vector<std::complex<float>> spectrum(static_cast<size_t>(bins));
     SilenceNoise noise;

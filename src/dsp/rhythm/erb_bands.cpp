@@ -1,8 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's ERBBands (src/algorithms/spectral/erbbands.cpp, AGPL-3.0) so that its
+// results match; magnitude weighting only, with the weights stored bin-major.
 #include "dsp/rhythm/erb_bands.h"
 
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -10,9 +17,19 @@ namespace {
 constexpr double kEarQ = 9.26449;
 constexpr double kMinBandwidth = 24.7;
 
+const ErbBandsParams& checked(const ErbBandsParams& p) {
+    if (p.inputSize < 2 || p.numberBands < 1)
+        throw std::invalid_argument("ERB bands: needs a spectrum of at least 2 bins and at least one band");
+    if (!(p.sampleRate > 0) || !(p.width > 0)) throw std::invalid_argument("ERB bands: rate and width must be positive");
+    if (!(p.lowFrequencyBound >= 0 && p.lowFrequencyBound < p.highFrequencyBound && p.highFrequencyBound <= p.sampleRate / 2))
+        throw std::invalid_argument("ERB bands: the bands must lie between 0 Hz and the Nyquist frequency, low below high");
+    return p;
+}
+
 }  // namespace
 
-ErbBands::ErbBands(const ErbBandsParams& params) : bands_(params.numberBands), inputSize_(params.inputSize) {
+ErbBands::ErbBands(const ErbBandsParams& params)
+    : bands_(checked(params).numberBands), inputSize_(params.inputSize) {
     using C = std::complex<double>;
     const double pi = std::numbers::pi;
     const double rate = params.sampleRate;
@@ -62,6 +79,8 @@ ErbBands::ErbBands(const ErbBandsParams& params) : bands_(params.numberBands), i
 }
 
 void ErbBands::compute(std::span<const float> spectrum, std::vector<float>& bands) const {
+    if (spectrum.size() != static_cast<size_t>(inputSize_))
+        throw std::invalid_argument("ERB bands: the spectrum does not have the configured size");
     bands.assign(static_cast<size_t>(bands_), 0.0f);
     float* out = bands.data();
     const float* w = weights_.data();

@@ -1,3 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows the "infogain" method of Essentia's OnsetDetectionGlobal
+// (src/algorithms/rhythm/onsetdetectionglobal.cpp, AGPL-3.0) so that its results match; the
+// eleven spectra it needs are kept in a ring instead of a shifting buffer.
 #include "dsp/rhythm/information_gain.h"
 
 #include "dsp/spectral/fft.h"
@@ -7,12 +14,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace korvani::dsp {
 
 std::vector<float> informationGain(std::span<const float> signal, const InformationGainParams& params) {
+    if (params.frameSize < 2 || params.hopSize < 1)
+        throw std::invalid_argument("information gain: needs frames of at least 2 samples and a hop of at least 1");
+    if (!(params.sampleRate > 0)) throw std::invalid_argument("information gain: the sample rate must be positive");
     std::vector<float> detections;
-    if (signal.empty()) return detections;
 
     constexpr int kHistogram = 5;
     constexpr int kBuffer = 2 * kHistogram + 1;
@@ -24,6 +34,9 @@ std::vector<float> informationGain(std::span<const float> signal, const Informat
     const int minBin = static_cast<int>(std::round(40.0 * frameSize / params.sampleRate));
     const int maxBin = static_cast<int>(std::round(5000.0 * frameSize / params.sampleRate)) + 1;
     const int width = maxBin - minBin;
+    if (maxBin > params.frameSize / 2 + 1 || width < 1)
+        throw std::invalid_argument("information gain: the band from 40 Hz to 5 kHz does not fit the spectrum");
+    if (signal.empty()) return detections;
 
     FrameCutter cutter(signal, {.frameSize = frameSize, .hopSize = params.hopSize, .startFromZero = true});
     const Windowing window({.size = frameSize, .type = WindowType::Hann});

@@ -1,6 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's MelBands with its default options (src/algorithms/spectral/melbands.cpp
+// and triangularbands.cpp, AGPL-3.0) so that its results match; the triangles are built
+// directly instead of through a general band algorithm.
 #include "dsp/rhythm/mel_bands.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -15,7 +23,13 @@ float melToHz(float mel) {
 
 }  // namespace
 
-MelBands::MelBands(const MelBandsParams& params) {
+MelBands::MelBands(const MelBandsParams& params) : inputSize_(params.inputSize) {
+    if (params.inputSize < 2 || params.numberBands < 1)
+        throw std::invalid_argument("mel bands: needs a spectrum of at least 2 bins and at least one band");
+    if (!(params.sampleRate > 0)) throw std::invalid_argument("mel bands: the sample rate must be positive");
+    if (!(params.lowFrequencyBound >= 0 && params.lowFrequencyBound < params.highFrequencyBound &&
+          params.highFrequencyBound <= params.sampleRate / 2))
+        throw std::invalid_argument("mel bands: the bands must lie between 0 Hz and the Nyquist frequency, low below high");
     const int count = params.numberBands;
     // Band edges evenly spaced on the mel scale, accumulated in single precision as the
     // reference does.
@@ -54,6 +68,8 @@ MelBands::MelBands(const MelBandsParams& params) {
 }
 
 void MelBands::compute(std::span<const float> spectrum, std::vector<float>& bands) const {
+    if (spectrum.size() != static_cast<size_t>(inputSize_))
+        throw std::invalid_argument("mel bands: the spectrum does not have the configured size");
     bands.resize(bands_.size());
     for (size_t i = 0; i < bands_.size(); ++i) {
         const Band& band = bands_[i];

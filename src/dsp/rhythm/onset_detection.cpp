@@ -1,19 +1,31 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's OnsetDetection (src/algorithms/rhythm/onsetdetection.cpp, AGPL-3.0) so
+// that its results match; only the three methods the beat tracker uses, and the complex
+// method rotates by unit phasors instead of computing phases.
 #include "dsp/rhythm/onset_detection.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
 
-// Essentia's amp2db: 20·log10, with -200 dB for anything below its silence cutoff.
+// Amplitude to dB as the reference converts: 20·log10, and -200 dB below its silence cutoff.
 float amplitudeToDb(float amplitude) {
     return amplitude < 1e-10f ? -200.0f : 2.0f * static_cast<float>(10.0f * std::log10(amplitude));
 }
 
 }  // namespace
 
-OnsetDetection::OnsetDetection(const OnsetDetectionParams& params, int bins) : method_(params.method) {
+OnsetDetection::OnsetDetection(const OnsetDetectionParams& params) : method_(params.method), bins_(params.bins) {
+    if (params.bins < 2) throw std::invalid_argument("onset detection: the spectrum needs at least 2 bins");
+    if (params.method == OnsetMethod::MelFlux && !(params.sampleRate >= 8000))
+        throw std::invalid_argument("onset detection: mel flux needs a sample rate of at least 8 kHz");
+    const int bins = params.bins;
     const size_t n = static_cast<size_t>(bins);
     switch (method_) {
         case OnsetMethod::Complex:
@@ -34,6 +46,8 @@ OnsetDetection::OnsetDetection(const OnsetDetectionParams& params, int bins) : m
 }
 
 float OnsetDetection::compute(std::span<const std::complex<float>> fft, std::span<const float> magnitudes) {
+    if (fft.size() != static_cast<size_t>(bins_) || magnitudes.size() != static_cast<size_t>(bins_))
+        throw std::invalid_argument("onset detection: the spectrum does not have the configured size");
     switch (method_) {
         case OnsetMethod::Complex: return complexDomain(fft, magnitudes);
         case OnsetMethod::Rms: return rms(magnitudes);

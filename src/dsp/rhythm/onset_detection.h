@@ -1,3 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's OnsetDetection (src/algorithms/rhythm/onsetdetection.cpp, AGPL-3.0) so
+// that its results match; only the three methods the beat tracker uses, and the complex
+// method rotates by unit phasors instead of computing phases.
 #pragma once
 
 #include "dsp/rhythm/mel_bands.h"
@@ -10,8 +17,7 @@
 
 namespace korvani::dsp {
 
-// Essentia's OnsetDetection, frame by frame, for the methods the multi-feature beat tracker
-// uses:
+// Onset detection frame by frame, in the methods the multi-feature beat tracker uses:
 //   Complex  complex-domain spectral difference (Bello et al. 2004): distance of each bin
 //            from the value predicted by the previous two frames' phase and magnitude;
 //   Rms      half-rectified rise of the spectrum's RMS (Laroche 2003);
@@ -21,13 +27,15 @@ enum class OnsetMethod { Complex, Rms, MelFlux };
 
 struct OnsetDetectionParams {
     OnsetMethod method = OnsetMethod::Complex;
-    double sampleRate = 44100;
+    int bins = 1025;            // >= 2: the FFT size / 2 + 1
+    double sampleRate = 44100;  // >= 8000 (MelFlux reads up to 4 kHz)
 };
 
+// Throws std::invalid_argument for parameters outside their ranges and, from compute(), for
+// spectra of another size than `bins`.
 class OnsetDetection {
 public:
-    // `bins` is the FFT size / 2 + 1.
-    OnsetDetection(const OnsetDetectionParams& params, int bins);
+    explicit OnsetDetection(const OnsetDetectionParams& params);
 
     // One frame: its complex spectrum and the magnitudes of it.
     float compute(std::span<const std::complex<float>> fft, std::span<const float> magnitudes);
@@ -38,6 +46,7 @@ private:
     float melFlux(std::span<const float> magnitudes);
 
     OnsetMethod method_;
+    int bins_;
     bool firstFrame_ = true;
     // Complex: unit phasors of the previous two frames and the previous magnitudes.
     std::vector<std::complex<float>> phasor1_, phasor2_;

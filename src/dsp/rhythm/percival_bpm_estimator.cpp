@@ -1,22 +1,32 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's PercivalBpmEstimator (src/algorithms/rhythm/percivalbpmestimator.cpp,
+// AGPL-3.0) step by step so that its results match; a signal shorter than one frame gives 0
+// instead of an error.
 #include "dsp/rhythm/percival_bpm_estimator.h"
 
 #include "dsp/rhythm/autocorrelation.h"
-#include "dsp/rhythm/peak_detection.h"
 #include "dsp/rhythm/percival_enhance_harmonics.h"
 #include "dsp/rhythm/percival_evaluate_pulse_trains.h"
 #include "dsp/spectral/fft.h"
+#include "dsp/spectral/peak_detection.h"
+#include "dsp/spectral/vector_math.h"
 #include "dsp/spectral/windowing.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace korvani::dsp {
 namespace {
 
-// scipy.signal.firwin(15, 7 / (oss rate / 2)): low-pass of the onset strength signal.
+// Low-pass of the onset strength signal: the 15-tap window design of scipy's firwin with its
+// corner at 7 Hz of the onset strength rate.
 constexpr std::array<float, 15> kLowPass = {0.00933978f, 0.01521148f, 0.03163891f, 0.05607187f, 0.08390299f,
                                             0.10948195f, 0.12742038f, 0.13386527f, 0.12742038f, 0.10948195f,
                                             0.08390299f, 0.05607187f, 0.03163891f, 0.01521148f, 0.00933978f};
@@ -74,19 +84,24 @@ float sumRange(const std::vector<float>& a, float low, float high, float scale) 
 }  // namespace
 
 float percivalBpmEstimator(std::span<const float> signal, const PercivalParams& p) {
+    if (p.frameSize < 2 || p.frameSizeOss < 2) throw std::invalid_argument("Percival tempo: frames need at least 2 values");
+    if (p.hopSize < 1 || p.hopSizeOss < 1) throw std::invalid_argument("Percival tempo: hops must be at least 1");
+    if (p.sampleRate < 1 || p.minBpm < 1 || p.minBpm >= p.maxBpm)
+        throw std::invalid_argument("Percival tempo: needs a positive rate and 0 < minBpm < maxBpm");
+    const float ossRate = static_cast<float>(p.sampleRate) / static_cast<float>(p.hopSize);
+    const PeakDetection peakDetection({.range = static_cast<double>(p.frameSizeOss - 1),
+                                       .maxPeaks = 10,
+                                       .minPosition = static_cast<double>(static_cast<int>(ossRate * 60.0 / p.maxBpm)),
+                                       .maxPosition = static_cast<double>(static_cast<int>(ossRate * 60.0 / p.minBpm)),
+                                       .orderByAmplitude = true,
+                                       .interpolate = true});
+
     const std::vector<float> oss = onsetStrength(signal, p);
     if (oss.empty()) return 0;
-    const float ossRate = static_cast<float>(p.sampleRate) / static_cast<float>(p.hopSize);
 
     // Tempo lag per window of the onset strength signal (windows from its start, the last one
     // zero-padded to reach the end).
     AutoCorrelation acf({.unbiased = false, .generalized = true, .frequencyDomainCompression = 0.5});
-    const PeakDetectionParams peakParams{.range = static_cast<double>(p.frameSizeOss - 1),
-                                         .maxPeaks = 10,
-                                         .minPosition = static_cast<double>(static_cast<int>(ossRate * 60.0 / p.maxBpm)),
-                                         .maxPosition = static_cast<double>(static_cast<int>(ossRate * 60.0 / p.minBpm)),
-                                         .orderByAmplitude = true,
-                                         .interpolate = true};
     std::vector<float> window(static_cast<size_t>(p.frameSizeOss)), correlation, positions;
     std::vector<DetectedPeak> peaks;
     std::vector<int> lags;
@@ -97,7 +112,7 @@ float percivalBpmEstimator(std::span<const float> signal, const PercivalParams& 
         std::fill(window.begin() + static_cast<long>(available), window.end(), 0.0f);
         acf.compute(window, correlation);
         percivalEnhanceHarmonics(correlation);
-        detectPeaks(correlation, peakParams, peaks);
+        peakDetection.compute(correlation, peaks);
         positions.clear();
         for (const DetectedPeak& peak : peaks) positions.push_back(peak.position);
         const int lag = percivalEvaluatePulseTrains(window, positions);
@@ -121,7 +136,7 @@ float percivalBpmEstimator(std::span<const float> signal, const PercivalParams& 
             const long at = kGaussianSize / 2 - lag + static_cast<long>(j);
             if (at >= 0 && at < kGaussianSize) accum[j] += gaussian[static_cast<size_t>(at)];
         }
-    const int selected = static_cast<int>(std::max_element(accum.begin(), accum.end()) - accum.begin());
+    const int selected = static_cast<int>(argmax(accum));
     const float bpm = static_cast<float>(ossRate * 60.0 / selected);
 
     // Octave decider: the authors' linear SVMs over the energy below the chosen lag, the

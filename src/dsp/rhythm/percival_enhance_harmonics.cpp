@@ -1,3 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's PercivalEnhanceHarmonics
+// (src/algorithms/rhythm/percivalenhanceharmonics.cpp, AGPL-3.0) so that its results match.
 #include "dsp/rhythm/percival_enhance_harmonics.h"
 
 #include <cstddef>

@@ -1,4 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's PercivalEvaluatePulseTrains
+// (src/algorithms/rhythm/percivalevaluatepulsetrains.cpp, AGPL-3.0) so that its results
+// match; pulses past the end of the window read 0 instead of whatever memory follows.
 #include "dsp/rhythm/percival_evaluate_pulse_trains.h"
+
+#include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +34,8 @@ PulseScores pulseTrains(std::span<const float> oss, int lag, std::vector<float>&
         perPhase[static_cast<size_t>(phase)] = score;
     }
     PulseScores out;
-    out.magnitude = *std::max_element(perPhase.begin(), perPhase.end());
-    float sum = 0;
-    for (float v : perPhase) sum += v;
-    const float mean = sum / static_cast<float>(perPhase.size());
-    float spread = 0;
-    for (float v : perPhase) spread += (v - mean) * (v - mean);
-    out.variance = spread / static_cast<float>(perPhase.size());
+    out.magnitude = perPhase[argmax(perPhase)];
+    out.variance = variance(perPhase, mean(perPhase));
     return out;
 }
 
@@ -57,7 +61,7 @@ int percivalEvaluatePulseTrains(std::span<const float> oss, std::span<const floa
     }
     std::vector<float> combined(n);
     for (size_t i = 0; i < n; ++i) combined[i] = tempoScores[i] / tempoSum + onsetScores[i] / onsetSum;
-    const size_t best = static_cast<size_t>(std::max_element(combined.begin(), combined.end()) - combined.begin());
+    const size_t best = argmax(combined);
     return static_cast<int>(std::round(candidates[best]));
 }
 

@@ -1,3 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's PercivalEvaluatePulseTrains
+// (src/algorithms/rhythm/percivalevaluatepulsetrains.cpp, AGPL-3.0) so that its results
+// match; pulses past the end of the window read 0 instead of whatever memory follows.
 #pragma once
 
 #include <span>
@@ -5,7 +12,7 @@
 
 namespace korvani::dsp {
 
-// Essentia's PercivalEvaluatePulseTrains (Percival & Tzanetakis 2014): cross-correlates a
+// Pulse-train evaluation (Percival & Tzanetakis 2014): cross-correlates a
 // window of the onset strength signal with pulse trains (beats, half-time and 3/2 pulses)
 // at each candidate lag and every phase, and returns the candidate lag whose best phase is
 // strongest and whose phases differ most, or -1 without candidates.

@@ -1,4 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's RhythmExtractor2013 (src/algorithms/rhythm/rhythmextractor2013.cpp,
+// AGPL-3.0) with its "multifeature" method so that its results match.
 #include "dsp/rhythm/rhythm_extractor.h"
+
+#include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +24,7 @@ float tempoFromTicks(const std::vector<float>& ticks) {
     std::vector<float> counts(binOf(highest) + 1, 0.0f);
     for (float t : tempos)
         if (binOf(t) < counts.size()) counts[binOf(t)] += 1;
-    const float mode = static_cast<float>(std::max_element(counts.begin(), counts.end()) - counts.begin()) * 2;
+    const float mode = static_cast<float>(argmax(counts)) * 2;
 
     constexpr float kTolerance = 5;
     float sum = 0;

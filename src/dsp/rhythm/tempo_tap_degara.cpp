@@ -1,8 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's TempoTapDegara (src/algorithms/rhythm/tempotapdegara.cpp, AGPL-3.0)
+// step by step so that its results match; the tie-breaking noise comes from a generator of
+// our own with a fixed seed, and the beat decoder keeps only the two possible transitions.
 #include "dsp/rhythm/tempo_tap_degara.h"
 
 #include "dsp/rhythm/adaptive_threshold.h"
 #include "dsp/rhythm/autocorrelation.h"
 #include "dsp/spectral/frame_cutter.h"
+#include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,21 +43,6 @@ std::vector<float> gaussianPdf(float deviation, float step, float scale) {
     return g;
 }
 
-void normalizeSum(std::vector<float>& v) {
-    float sum = 0;
-    for (float x : v) {
-        if (x < 0) return;
-        sum += x;
-    }
-    if (sum != 0)
-        for (float& x : v) x /= sum;
-}
-
-template <typename T>
-size_t argmax(const std::vector<T>& v) {
-    return static_cast<size_t>(std::max_element(v.begin(), v.end()) - v.begin());
-}
-
 // The reference breaks ties in the period observations with uniform noise from the C
 // library's rand(). We draw the same amount of noise from a generator of our own, seeded the
 // same way for every run, so the result does not depend on what ran before.
@@ -64,9 +57,17 @@ private:
     std::uint64_t state_ = 0;
 };
 
+const TempoTapDegaraParams& checked(const TempoTapDegaraParams& p) {
+    if (p.resample < 1 || p.resample > 4) throw std::invalid_argument("beat tracker: upsampling must be 1 to 4 times");
+    if (!(p.sampleRateOdf >= 4)) throw std::invalid_argument("beat tracker: needs at least 4 detection values a second");
+    if (p.minTempo < 40 || p.minTempo > 180 || p.maxTempo < 60 || p.maxTempo > 250 || p.maxTempo < p.minTempo + 20)
+        throw std::invalid_argument("beat tracker: the tempo range must lie within 40 to 250 BPM and span at least 20 BPM");
+    return p;
+}
+
 }  // namespace
 
-TempoTapDegara::TempoTapDegara(const TempoTapDegaraParams& params) : resample_(std::clamp(params.resample, 1, 4)) {
+TempoTapDegara::TempoTapDegara(const TempoTapDegaraParams& params) : resample_(checked(params).resample) {
     sampleRateOdf_ = static_cast<float>(params.sampleRateOdf) * static_cast<float>(resample_);
     hopDuration_ = static_cast<float>(kFrameDuration / kCombs);
     frameSize_ = static_cast<int>(std::round(kFrameDuration * sampleRateOdf_));
@@ -81,7 +82,7 @@ TempoTapDegara::TempoTapDegara(const TempoTapDegaraParams& params) : resample_(s
         tempoWeights_[static_cast<size_t>(i)] =
             static_cast<float>(static_cast<float>(tau) / rayleigh * std::exp(-0.5 * tau * tau / rayleigh));
     }
-    normalizeSum(tempoWeights_);
+    normalizeToSumIfNonNegative(tempoWeights_);
 
     periodMinIndex_ = kCombs - 1;
     periodMaxIndex_ = (frameSize_ - (kCombs - 1)) / kCombs - 1;
@@ -107,13 +108,11 @@ TempoTapDegara::TempoTapDegara(const TempoTapDegaraParams& params) : resample_(s
 
 std::vector<float> TempoTapDegara::compute(std::span<const float> input) const {
     for (float v : input)
-        if (v < 0) throw std::invalid_argument("TempoTapDegara: onset detection values must be non-negative");
+        if (v < 0) throw std::invalid_argument("beat tracker: a detection function cannot go below 0");
     if (input.empty()) return {};
 
     std::vector<float> detections(input.begin(), input.end());
-    const float top = *std::max_element(detections.begin(), detections.end());
-    if (top != 0)
-        for (float& v : detections) v /= top;
+    normalizeToMax(detections);
 
     if (resample_ > 1 && detections.size() > 1) {
         std::vector<float> fine((detections.size() - 1) * static_cast<size_t>(resample_) + 1, 0.0f);
@@ -133,9 +132,11 @@ std::vector<float> TempoTapDegara::compute(std::span<const float> input) const {
 
 void TempoTapDegara::beatPeriods(std::vector<float> detections, std::vector<float>& periods,
                                  std::vector<float>& periodEnds) const {
-    std::vector<float> scratch;
     const int filterSize = 2 * smoothingHalfSize_ + 1;
-    adaptiveThreshold(detections, smoothingHalfSize_, filterSize, scratch);
+    AdaptiveThreshold({.halfSize = smoothingHalfSize_, .filterSize = filterSize}).apply(detections);
+    // Only the first periods of a comb output would see values from before its padded start,
+    // and those lie below the slowest allowed period and are zeroed after thresholding.
+    AdaptiveThreshold periodThreshold({.halfSize = 8, .filterSize = filterSize});
 
     std::vector<std::vector<float>> observations;
     float observationsMax = 0;
@@ -155,12 +156,10 @@ void TempoTapDegara::beatPeriods(std::vector<float> detections, std::vector<floa
                                                              correlation[static_cast<size_t>((period + 1) * comb - 1 + region)] /
                                                              static_cast<float>(width);
         }
-        // Only the first periods of this call would see values from before its padded start,
-        // and those lie below the slowest allowed period and are zeroed next.
-        adaptiveThreshold(weighted, 8, filterSize, scratch);
+        periodThreshold.apply(weighted);
         std::fill(weighted.begin(), weighted.begin() + periodMinUserIndex_ + 1, 0.0f);
         std::fill(weighted.begin() + periodMaxUserIndex_ + 1, weighted.end(), 0.0f);
-        normalizeSum(weighted);
+        normalizeToSumIfNonNegative(weighted);
         observationsMax = std::max(observationsMax, weighted[argmax(weighted)]);
         observations.push_back(std::move(weighted));
     }
@@ -183,7 +182,7 @@ std::vector<int> TempoTapDegara::periodPath(const std::vector<std::vector<float>
     std::vector<std::vector<int>> predecessor(frames, std::vector<int>(n, 0));
 
     for (size_t i = 0; i < n; ++i) delta[i] = tempoWeights_[i] * observations[0][i];
-    normalizeSum(delta);
+    normalizeToSumIfNonNegative(delta);
     for (size_t t = 1; t < frames; ++t) {
         for (size_t j = 0; j < n; ++j) {
             const float* transitions = periodTransitions_.data() + j * n;
@@ -192,7 +191,7 @@ std::vector<int> TempoTapDegara::periodPath(const std::vector<std::vector<float>
             next[j] = candidates[best] * observations[t][j];
             predecessor[t][j] = static_cast<int>(best);
         }
-        normalizeSum(next);
+        normalizeToSumIfNonNegative(next);
         delta.swap(next);
     }
 

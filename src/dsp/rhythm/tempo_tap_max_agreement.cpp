@@ -1,4 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's TempoTapMaxAgreement (src/algorithms/rhythm/tempotapmaxagreement.cpp,
+// AGPL-3.0) step by step so that its results match, its truncated information scale included.
 #include "dsp/rhythm/tempo_tap_max_agreement.h"
+
+#include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,10 +81,7 @@ float entropy(std::vector<float>& errors, const std::vector<float>& borders) {
     // The last bin is the same phase as the first.
     counts.front() += counts.back();
     counts.pop_back();
-    float sum = 0;
-    for (float c : counts) sum += c;
-    if (sum != 0)
-        for (float& c : counts) c /= sum;
+    normalizeToSum(counts);
     float h = 0;
     for (float& c : counts) {
         if (c == 0) c = 1;
@@ -96,20 +101,14 @@ float informationGain(const std::vector<float>& a, const std::vector<float>& b, 
     return kMaxInformation - worst;
 }
 
-float mean(const std::vector<float>& v) {
-    float sum = 0;
-    for (float x : v) sum += x;
-    return sum / static_cast<float>(v.size());
-}
-
 }  // namespace
 
 MaxAgreement tempoTapMaxAgreement(const std::vector<std::vector<float>>& candidates) {
     for (const auto& ticks : candidates)
         for (size_t j = 0; j < ticks.size(); ++j) {
-            if (ticks[j] < 0) throw std::invalid_argument("TempoTapMaxAgreement: tick values must be non-negative");
+            if (ticks[j] < 0) throw std::invalid_argument("beat agreement: a tick lies before the start");
             if (j > 0 && ticks[j] <= ticks[j - 1])
-                throw std::invalid_argument("TempoTapMaxAgreement: tick values must be in ascending order");
+                throw std::invalid_argument("beat agreement: ticks must rise strictly from one to the next");
         }
     MaxAgreement out;
     if (candidates.empty()) return out;
@@ -134,7 +133,7 @@ MaxAgreement tempoTapMaxAgreement(const std::vector<std::vector<float>>& candida
         // A single candidate has nobody to agree with (the reference's mean of nothing).
         agreement.push_back(pairs.empty() ? 0.0f : mean(pairs));
     }
-    const size_t chosen = static_cast<size_t>(std::max_element(agreement.begin(), agreement.end()) - agreement.begin());
+    const size_t chosen = argmax(agreement);
     out.ticks = candidates[chosen];
     out.confidence = mean(agreement);
     return out;

@@ -1,13 +1,31 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's FrameCutter (src/algorithms/standard/framecutter.cpp, AGPL-3.0) so that
+// frame positions match; it cuts a signal held in memory instead of a stream.
 #include "dsp/spectral/frame_cutter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace korvani::dsp {
+namespace {
+
+const FrameCutterParams& checked(const FrameCutterParams& params) {
+    if (params.frameSize < 1 || params.hopSize < 1)
+        throw std::invalid_argument("frame cutter: frame and hop size must be at least 1");
+    if (!(params.validFrameThresholdRatio >= 0 && params.validFrameThresholdRatio <= 1))
+        throw std::invalid_argument("frame cutter: the valid-frame share must lie between 0 and 1");
+    return params;
+}
+
+}  // namespace
 
 FrameCutter::FrameCutter(std::span<const float> signal, const FrameCutterParams& params)
     : signal_(signal),
-      params_(params),
+      params_(checked(params)),
       startIndex_(params.startFromZero ? 0 : -((params.frameSize + 1) / 2)),
       validThreshold_(static_cast<int>(std::round(params.validFrameThresholdRatio * params.frameSize))) {}
 

@@ -1,3 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's FrameCutter (src/algorithms/standard/framecutter.cpp, AGPL-3.0) so that
+// frame positions match; it cuts a signal held in memory instead of a stream.
 #pragma once
 
 #include <span>
@@ -6,18 +12,20 @@
 namespace korvani::dsp {
 
 struct FrameCutterParams {
-    int frameSize = 1024;
-    int hopSize = 512;
+    int frameSize = 1024;  // >= 1
+    int hopSize = 512;     // >= 1
     // false: the first frame is centred on sample 0 (left zero padding), and the last frame
     // is the first whose centre reaches the end of the signal.
     bool startFromZero = false;
+    // With startFromZero: go on until a frame starts at or after the end.
     bool lastFrameToEndOfFile = false;
-    // Frames holding fewer real samples than this share of frameSize end the cutting.
+    // [0, 1]: frames holding fewer real samples than this share of frameSize end the cutting.
     double validFrameThresholdRatio = 0.0;
 };
 
-// Cuts a whole signal into frames the way Essentia's standard FrameCutter does, so frame
-// positions (and therefore every per-frame feature) line up with the reference library.
+// Cuts a whole signal into frames the way the reference library does, so frame positions
+// (and therefore every per-frame feature) line up with it. Throws std::invalid_argument for
+// parameters outside their ranges.
 class FrameCutter {
 public:
     FrameCutter(std::span<const float> signal, const FrameCutterParams& params);

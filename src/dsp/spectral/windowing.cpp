@@ -1,7 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's Windowing (src/algorithms/standard/windowing.cpp, AGPL-3.0) so that its
+// results match; a subset of its window types, always symmetric, built once per instance.
 #include "dsp/spectral/windowing.h"
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -16,6 +23,12 @@ std::vector<float> blackmanHarris(int size, double a0, double a1, double a2, dou
     // Mirrored so the window is exactly symmetric.
     for (int i = 0; i < size / 2; ++i) w[i] = w[size - i - 1] = static_cast<float>(value(i));
     return w;
+}
+
+const WindowingParams& checked(const WindowingParams& params) {
+    if (params.size < 2) throw std::invalid_argument("windowing: the window needs at least 2 samples");
+    if (params.zeroPadding < 0) throw std::invalid_argument("windowing: zero padding must not be negative");
+    return params;
 }
 
 std::vector<float> makeWindow(WindowType type, int size) {
@@ -40,7 +53,7 @@ std::vector<float> makeWindow(WindowType type, int size) {
 
 }  // namespace
 
-Windowing::Windowing(const WindowingParams& params) : params_(params), window_(makeWindow(params.type, params.size)) {
+Windowing::Windowing(const WindowingParams& params) : params_(checked(params)), window_(makeWindow(params.type, params.size)) {
     if (params_.normalized) {
         // Single-precision sum, as the reference accumulates it, so the scale matches bit for bit
         // as closely as float allows.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "jobs/analysis/tempo_stage.h"
 
 #include "jobs/analysis/analysis_texts.h"
@@ -29,6 +31,7 @@ SectionOutcome analyseSection(std::span<const float> signal, const SampleRange& 
     const double start = static_cast<double>(range.start) / kRate;
     const double end = static_cast<double>(range.end) / kRate;
 
+    // The dsp algorithms throw for what they cannot measure; here that becomes a recorded text.
     auto rhythm = catchingFailures<dsp::Rhythm>([&] { return estimators.beatTracker(samples); });
     if (rhythm) {
         BeatTrackerSection section{.bpm = rhythm->bpm, .confidence = rhythm->confidence, .start = start, .end = end, .ticks = {}};
@@ -56,20 +59,15 @@ bool isSilent(std::span<const float> samples) {
 
 TempoEstimators standardTempoEstimators() {
     TempoEstimators e;
-    e.beatTracker = [](std::span<const float> section) -> Result<dsp::Rhythm> {
+    e.beatTracker = [](std::span<const float> section) {
         // On silence the tracker decodes beats from its tie-breaking alone, some 700 BPM
         // apart; the stage must see no tempo there, not a nonsense one.
         if (isSilent(section)) return dsp::Rhythm{};
         return dsp::rhythmExtractor(section, {.minTempo = kMinTempo, .maxTempo = kMaxTempo});
     };
-    e.secondMethod = [](std::span<const float> section) -> Result<double> {
-        return static_cast<double>(dsp::percivalBpmEstimator(section, {.frameSize = 1024,
-                                                                  .frameSizeOss = 2048,
-                                                                  .hopSize = 128,
-                                                                  .hopSizeOss = 128,
-                                                                  .maxBpm = kMaxTempo,
-                                                                  .minBpm = kMinTempo,
-                                                                  .sampleRate = static_cast<int>(kRate)}));
+    e.secondMethod = [](std::span<const float> section) {
+        return static_cast<double>(dsp::percivalBpmEstimator(
+            section, {.maxBpm = kMaxTempo, .minBpm = kMinTempo, .sampleRate = static_cast<int>(kRate)}));
     };
     return e;
 }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
 #include "core/base/result.h"
@@ -13,12 +15,13 @@
 namespace korvani {
 
 // The two tempo measurements of a section, as narrow steps so the stage's bookkeeping can be
-// exercised apart from the signal processing. A failure is a message, recorded by the stage.
+// exercised apart from the signal processing. A step fails by throwing; the stage records
+// the exception's text.
 struct TempoEstimators {
     // RhythmExtractor2013, "multifeature", tempo 40 to 240 BPM.
-    std::function<Result<dsp::Rhythm>(std::span<const float> section)> beatTracker;
+    std::function<dsp::Rhythm(std::span<const float> section)> beatTracker;
     // PercivalBpmEstimator (1024 / 2048 / 128 / 128, 40 to 240 BPM).
-    std::function<Result<double>(std::span<const float> section)> secondMethod;
+    std::function<double(std::span<const float> section)> secondMethod;
 };
 
 // Our Essentia-faithful implementations with the stage's parameters.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/rhythm/percival_bpm_estimator.h"
 #include "dsp/rhythm/rhythm_extractor.h"
 #include "rhythm_signals.h"

@@ -1,11 +1,22 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "dsp/rhythm/adaptive_threshold.h"
 #include "dsp/rhythm/autocorrelation.h"
-#include "dsp/rhythm/peak_detection.h"
+#include "dsp/rhythm/beat_emphasis.h"
+#include "dsp/rhythm/erb_bands.h"
+#include "dsp/rhythm/information_gain.h"
+#include "dsp/rhythm/mel_bands.h"
+#include "dsp/rhythm/onset_detection.h"
+#include "dsp/rhythm/percival_bpm_estimator.h"
 #include "dsp/rhythm/rhythm_extractor.h"
+#include "dsp/rhythm/tempo_tap_degara.h"
 #include "dsp/rhythm/tempo_tap_max_agreement.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -44,28 +55,6 @@ TEST(AutoCorrelation, MatchesDirectSumsInEveryMode) {
     generalized.compute(impulse, out);
     EXPECT_NEAR(out[0], 128 * std::sqrt(1.0 / 128), 1e-4);
     for (size_t lag = 1; lag < out.size(); ++lag) EXPECT_NEAR(out[lag], 0, 1e-4) << "lag " << lag;
-}
-
-TEST(PeakDetection, InterpolatesPlateausBoundsAndOrder) {
-    std::vector<DetectedPeak> peaks;
-    // Parabola through (1, 1), (2, 3), (3, 2): vertex at 2 + 0.5 · (1 − 2) / (1 − 6 + 2) = 2.1667.
-    // Plateau at 5 and 6 gives 5.5. Positions scaled by range 9 over 10 values (1 per index).
-    const std::vector<float> a = {0, 1, 3, 2, 0, 4, 4, 1, 0, 0};
-    detectPeaks(a, {.range = 9, .maxPeaks = 10, .minPosition = 0, .maxPosition = 9}, peaks);
-    ASSERT_EQ(peaks.size(), 2u);
-    EXPECT_NEAR(peaks[0].position, 2.1667, 1e-3);
-    EXPECT_NEAR(peaks[0].amplitude, 3.0417, 1e-3);
-    EXPECT_FLOAT_EQ(peaks[1].position, 5.5f);
-
-    detectPeaks(a, {.range = 9, .maxPeaks = 1, .minPosition = 0, .maxPosition = 9, .orderByAmplitude = true}, peaks);
-    ASSERT_EQ(peaks.size(), 1u);
-    EXPECT_FLOAT_EQ(peaks[0].position, 5.5f);
-
-    // Search from minPosition: a descent there counts as a peak at its start; the plateau
-    // beyond maxPosition ends the search.
-    detectPeaks(a, {.range = 9, .maxPeaks = 10, .minPosition = 3, .maxPosition = 4}, peaks);
-    ASSERT_EQ(peaks.size(), 1u);
-    EXPECT_FLOAT_EQ(peaks[0].position, 3.0f);
 }
 
 TEST(TempoFromTicks, ModeOfIntervalsThenMeanNearIt) {
@@ -111,6 +100,43 @@ TEST(TempoTapMaxAgreement, PicksTheSequenceTheOthersAgreeWith) {
 
     EXPECT_THROW(tempoTapMaxAgreement({{1.0f, 0.5f}}), std::invalid_argument);
     EXPECT_THROW(tempoTapMaxAgreement({{-1.0f, 0.5f}}), std::invalid_argument);
+}
+
+TEST(AdaptiveThreshold, KeepsWhatRisesAboveTheCentredAverage) {
+    // A spike of 9 in zeros over a 3-value average (one value padded either side): the spike
+    // keeps 9 − 3, its neighbours fall below their averages of 3 and become 0.
+    std::vector<float> values = {0, 0, 9, 0, 0};
+    AdaptiveThreshold({.halfSize = 1, .filterSize = 3}).apply(values);
+    EXPECT_EQ(values, (std::vector<float>{0, 0, 6, 0, 0}));
+}
+
+TEST(RhythmLayer, RejectsParametersAndInputsOutsideTheirRanges) {
+    const std::vector<float> second(44100, 0.1f);
+    const std::vector<std::complex<float>> spectrum(1025);
+    const std::vector<float> magnitudes(1024);
+    const std::function<void()> invalid[] = {
+        // Upsampling was silently clamped to 1..4 once; now it is refused.
+        [] { TempoTapDegara({.resample = 0}); },
+        [] { TempoTapDegara({.resample = 5}); },
+        [] { TempoTapDegara({.sampleRateOdf = 2}); },
+        [] { TempoTapDegara({.minTempo = 30}); },
+        [] { TempoTapDegara({.minTempo = 100, .maxTempo = 110}); },
+        [&] { rhythmExtractor(second, {.minTempo = 40, .maxTempo = 300}); },
+        [] { AutoCorrelation({.frequencyDomainCompression = 0}); },
+        [] { AdaptiveThreshold({.halfSize = -1}); },
+        [] { AdaptiveThreshold({.filterSize = 0}); },
+        [] { ErbBands({.highFrequencyBound = 30000}); },
+        [] { ErbBands({.lowFrequencyBound = 500, .highFrequencyBound = 400}); },
+        [] { MelBands({.numberBands = 0}); },
+        [] { MelBands({.sampleRate = 4000, .highFrequencyBound = 4000}); },
+        [] { OnsetDetection({.method = OnsetMethod::MelFlux, .sampleRate = 4000}); },
+        [&] { OnsetDetection({.bins = 1025}).compute(spectrum, magnitudes); },
+        [&] { beatEmphasis(second, {.hopSize = 44100}); },
+        [&] { informationGain(second, {.sampleRate = 8000}); },
+        [&] { percivalBpmEstimator(second, {.maxBpm = 40, .minBpm = 40}); },
+        [&] { percivalBpmEstimator(second, {.hopSizeOss = 0}); },
+    };
+    for (std::size_t i = 0; i < std::size(invalid); ++i) EXPECT_THROW(invalid[i](), std::invalid_argument) << "case " << i;
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/spectral/frame_cutter.h"
+#include "dsp/spectral/peak_detection.h"
 #include "dsp/spectral/spectrum.h"
+#include "dsp/spectral/vector_math.h"
 #include "dsp/spectral/windowing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 
 namespace korvani::dsp {
@@ -65,6 +71,88 @@ TEST(Spectrum, SineLandsInItsBinFromSeveralThreads) {
     EXPECT_NEAR(magnitudes[32], size / 2.0, 1e-2);
     EXPECT_LT(magnitudes[40], 1e-3);
     EXPECT_EQ(magnitudes, other);
+}
+
+TEST(PeakDetection, InterpolatesPlateausBoundsAndOrder) {
+    std::vector<DetectedPeak> peaks;
+    // Parabola through (1, 1), (2, 3), (3, 2): vertex at 2 + 0.5 · (1 − 2) / (1 − 6 + 2) = 2.1667.
+    // Plateau at 5 and 6 gives 5.5. Positions scaled by range 9 over 10 values (1 per index).
+    const std::vector<float> a = {0, 1, 3, 2, 0, 4, 4, 1, 0, 0};
+    PeakDetection({.range = 9, .maxPeaks = 10, .minPosition = 0, .maxPosition = 9}).compute(a, peaks);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0].position, 2.1667, 1e-3);
+    EXPECT_NEAR(peaks[0].amplitude, 3.0417, 1e-3);
+    EXPECT_FLOAT_EQ(peaks[1].position, 5.5f);
+
+    PeakDetection({.range = 9, .maxPeaks = 1, .minPosition = 0, .maxPosition = 9, .orderByAmplitude = true}).compute(a, peaks);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_FLOAT_EQ(peaks[0].position, 5.5f);
+
+    // Search from minPosition: a descent there counts as a peak at its start; the plateau
+    // beyond maxPosition ends the search.
+    PeakDetection({.range = 9, .maxPeaks = 10, .minPosition = 3, .maxPosition = 4}).compute(a, peaks);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_FLOAT_EQ(peaks[0].position, 3.0f);
+}
+
+TEST(PeakDetection, TwoValuesHaveTheirLargerEndAsPeakAndOneValueIsRefused) {
+    const PeakDetection detection({.range = 1, .maxPeaks = 10, .minPosition = 0, .maxPosition = 1});
+    std::vector<DetectedPeak> peaks;
+    detection.compute(std::vector<float>{1, 3}, peaks);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_EQ(peaks[0].position, 1.0f);
+    detection.compute(std::vector<float>{3, 1}, peaks);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_EQ(peaks[0].position, 0.0f);
+    EXPECT_THROW(detection.compute(std::vector<float>{3}, peaks), std::invalid_argument);
+}
+
+TEST(VectorMath, ReductionsNormalisationsAndTheParabola) {
+    const std::vector<float> v = {1, 3, 3, -1};
+    EXPECT_EQ(mean(v), 1.5f);
+    EXPECT_EQ(variance(v, 1.5f), 2.75f);  // (0.25 + 2.25 + 2.25 + 6.25) / 4
+    EXPECT_EQ(centredNorm(v, 1.5f), std::sqrt(11.0f));
+    EXPECT_EQ(argmax(v), 1u);  // the first of equal maxima
+
+    struct Case {
+        const char* what;
+        std::function<void(std::span<float>)> normalize;
+        std::vector<float> in, out;
+    };
+    const Case cases[] = {
+        {"to max", normalizeToMax, {1, 4, 2}, {0.25f, 1, 0.5f}},
+        {"to max, all zero", normalizeToMax, {0, 0}, {0, 0}},
+        {"to sum", normalizeToSum, {1, 3}, {0.25f, 0.75f}},
+        {"to sum, with a negative", normalizeToSum, {-1, 3}, {-0.5f, 1.5f}},
+        {"to sum if non-negative", normalizeToSumIfNonNegative, {1, 3}, {0.25f, 0.75f}},
+        {"to sum if non-negative, with a negative", normalizeToSumIfNonNegative, {-1, 3}, {-1, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> values = c.in;
+        c.normalize(values);
+        EXPECT_EQ(values, c.out) << c.what;
+    }
+
+    // Through (-1, 1), (0, 3), (1, 2): vertex at 1/6 right of the middle, height 3 + 1/24.
+    const ParabolicPeak p = parabolicPeak(1, 3, 2);
+    EXPECT_FLOAT_EQ(p.offset, 1.0f / 6);
+    EXPECT_FLOAT_EQ(p.value, 3 + 1.0f / 24);
+}
+
+TEST(SpectralLayer, RejectsParametersOutsideTheirRanges) {
+    const std::vector<float> signal(100);
+    const std::function<void()> invalid[] = {
+        [&] { FrameCutter(signal, {.frameSize = 0}); },
+        [&] { FrameCutter(signal, {.hopSize = 0}); },
+        [&] { FrameCutter(signal, {.validFrameThresholdRatio = 1.5}); },
+        [] { Windowing({.size = 1}); },
+        [] { Windowing({.zeroPadding = -1}); },
+        [] { PeakDetection({.range = 0}); },
+        [] { PeakDetection({.maxPeaks = 0}); },
+        [] { PeakDetection({.minPosition = 1, .maxPosition = 1}); },
+        [] { Spectrum(1); },
+    };
+    for (std::size_t i = 0; i < std::size(invalid); ++i) EXPECT_THROW(invalid[i](), std::invalid_argument) << "case " << i;
 }
 
 }  // namespace

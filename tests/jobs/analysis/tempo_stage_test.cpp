@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 #include "core/analysis/analysis_record.h"
 #include "jobs/analysis/tempo_stage.h"
 #include "rhythm_signals.h"
@@ -5,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -72,11 +76,11 @@ TEST(AnalyzeTempo, FailuresAreRecordedInOrderAndTheOtherMethodStillRuns) {
     std::vector<float> x(static_cast<size_t>(50 * kRhythmRate), 0.0f);
     x[static_cast<size_t>(25 * kRhythmRate)] = 1;
     TempoStageOptions options;
-    options.estimators.beatTracker = [](std::span<const float> s) -> Result<Rhythm> {
-        if (s[0] == 0) return Result<Rhythm>::failure(QStringLiteral("tracker failed"));
+    options.estimators.beatTracker = [](std::span<const float> s) {
+        if (s[0] == 0) throw std::invalid_argument("tracker failed");
         return Rhythm{.bpm = 120, .confidence = 2, .ticks = {0.5f, 1.0f}};
     };
-    options.estimators.secondMethod = [](std::span<const float> s) -> Result<double> {
+    options.estimators.secondMethod = [](std::span<const float> s) {
         if (s[0] != 0) throw std::runtime_error("second method failed");
         return 60.5;
     };
