@@ -1,49 +1,43 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's HPCP (src/algorithms/spectral/hpcp.cpp, AGPL-3.0) step by step so that
+// its results match; the sample rate parameter, which it does not use, is left out.
 #include "dsp/tonal/hpcp.h"
+
+#include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
 
 constexpr float kSemitonePrecision = 0.00001f;
 
-void normalizeToMax(std::vector<float>& values) {
-    if (values.empty()) return;
-    const float peak = *std::max_element(values.begin(), values.end());
-    if (peak != 0.0f)
-        for (float& v : values) v /= peak;
-}
-
-void normalizeToSum(std::vector<float>& values) {
-    float sum = 0.0f;
-    for (float v : values) sum += v;
-    if (sum != 0.0f)
-        for (float& v : values) v /= sum;
+const HpcpParams& checked(const HpcpParams& p) {
+    auto fail = [](const char* text) { throw std::invalid_argument(text); };
+    if (p.size < 12 || p.size % 12 != 0) fail("HPCP: needs 12, 24, 36 ... bins, a whole number per semitone");
+    if (!(p.windowSize > 0 && p.windowSize <= 12) || p.windowSize * p.size / 12 < 1.0)
+        fail("HPCP: the weighting window must cover at least one bin and at most an octave");
+    if (!(p.referenceFrequency > 0)) fail("HPCP: the reference pitch must be above 0 Hz");
+    if (p.harmonics < 0) fail("HPCP: the harmonic count cannot be negative");
+    if (!(p.minFrequency > 0)) fail("HPCP: the band must start above 0 Hz");
+    if (!(p.maxFrequency - p.minFrequency >= 200.0)) fail("HPCP: the band must span at least 200 Hz");
+    if (p.bandPreset && !(p.bandSplitFrequency - p.minFrequency >= 200.0 && p.maxFrequency - p.bandSplitFrequency >= 200.0))
+        fail("HPCP: the bass and treble bands must each span at least 200 Hz");
+    if (p.nonLinear && p.normalized != HpcpNormalization::UnitMax)
+        fail("HPCP: the non-linear curve needs the profile scaled to a peak of 1");
+    return p;
 }
 
 }  // namespace
 
-Result<Hpcp> Hpcp::create(const HpcpParams& p) {
-    auto fail = [](const char* text) { return Result<Hpcp>::failure(QString::fromLatin1(text)); };
-    if (p.size < 12 || p.size % 12 != 0) return fail("HPCP: The size parameter is not a multiple of 12.");
-    if (!(p.windowSize > 0) || p.windowSize * p.size / 12 < 1.0)
-        return fail("HPCP: Your windowSize needs to span at least one hpcp bin (windowSize >= 12/size)");
-    if (!(p.referenceFrequency > 0)) return fail("HPCP: referenceFrequency must be positive");
-    if (p.harmonics < 0) return fail("HPCP: harmonics must not be negative");
-    if (!(p.maxFrequency - p.minFrequency >= 200.0)) return fail("HPCP: Minimum and maximum frequencies are too close");
-    if (p.bandPreset) {
-        if (!(p.bandSplitFrequency - p.minFrequency >= 200.0)) return fail("HPCP: Low band frequency range too small");
-        if (!(p.maxFrequency - p.bandSplitFrequency >= 200.0)) return fail("HPCP: High band frequency range too small");
-    }
-    if (p.nonLinear && p.normalized != HpcpNormalization::UnitMax)
-        return fail("HPCP: Cannot apply non-linear filter when HPCP vector is not normalized to unit max.");
-    return Hpcp(p);
-}
-
 Hpcp::Hpcp(const HpcpParams& params)
-    : params_(params),
+    : params_(checked(params)),
       reference_(static_cast<float>(params.referenceFrequency)),
       windowSize_(static_cast<float>(params.windowSize)) {
     // Where each harmonic falls within the octave of its fundamental, and how much it
@@ -106,9 +100,9 @@ void Hpcp::addContribution(float frequency, float magnitude, std::vector<float>&
     }
 }
 
-Status Hpcp::compute(std::span<const float> frequencies, std::span<const float> magnitudes, std::vector<float>& hpcp) const {
+void Hpcp::compute(std::span<const float> frequencies, std::span<const float> magnitudes, std::vector<float>& hpcp) const {
     if (frequencies.size() != magnitudes.size())
-        return Status::failure(QStringLiteral("HPCP: Frequency and magnitude input vectors are not of equal size"));
+        throw std::invalid_argument("HPCP: needs as many peak magnitudes as frequencies");
     const auto size = static_cast<std::size_t>(params_.size);
     hpcp.assign(size, 0.0f);
     std::vector<float> low;
@@ -152,11 +146,7 @@ Status Hpcp::compute(std::span<const float> frequencies, std::span<const float> 
             if (v < 0.6f) v *= v / 0.6f * v / 0.6f;
         }
     }
-    if (params_.maxShifted && !hpcp.empty()) {
-        const auto top = std::max_element(hpcp.begin(), hpcp.end());
-        std::rotate(hpcp.begin(), top, hpcp.end());
-    }
-    return succeeded();
+    if (params_.maxShifted) std::rotate(hpcp.begin(), hpcp.begin() + static_cast<std::ptrdiff_t>(argmax(hpcp)), hpcp.end());
 }
 
 }  // namespace korvani::dsp

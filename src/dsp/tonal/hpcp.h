@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's HPCP (src/algorithms/spectral/hpcp.cpp, AGPL-3.0) step by step so that
+// its results match; the sample rate parameter, which it does not use, is left out.
 #pragma once
-
-#include "core/base/result.h"
 
 #include <span>
 #include <vector>
@@ -10,19 +14,18 @@ namespace korvani::dsp {
 enum class HpcpWeight { None, Cosine, SquaredCosine };
 enum class HpcpNormalization { None, UnitSum, UnitMax };
 
-// Essentia's defaults.
+// The reference's defaults.
 struct HpcpParams {
-    int size = 12;  // a multiple of 12; bin 0 is the reference pitch
-    double referenceFrequency = 440;
-    int harmonics = 0;  // 0: each peak counts only as a fundamental
+    int size = 12;                    // a positive multiple of 12; bin 0 is the reference pitch
+    double referenceFrequency = 440;  // Hz, > 0
+    int harmonics = 0;                // >= 0; 0: each peak counts only as a fundamental
     bool bandPreset = true;
-    double bandSplitFrequency = 500;
-    double minFrequency = 40;
-    double maxFrequency = 5000;
+    double bandSplitFrequency = 500;  // Hz, with bandPreset at least 200 Hz inside both bounds
+    double minFrequency = 40;         // Hz, > 0
+    double maxFrequency = 5000;       // Hz, at least minFrequency + 200
     HpcpWeight weightType = HpcpWeight::SquaredCosine;
-    bool nonLinear = false;
-    double windowSize = 1;  // semitones
-    double sampleRate = 44100;
+    bool nonLinear = false;  // only with UnitMax normalisation
+    double windowSize = 1;   // semitones, (0, 12], spanning at least one bin (>= 12 / size)
     bool maxShifted = false;
     HpcpNormalization normalized = HpcpNormalization::UnitMax;
 };
@@ -33,14 +36,14 @@ struct HpcpParams {
 // pitch, weighted by distance, and optionally also as a harmonic of lower fundamentals.
 // With bandPreset the bands below and above bandSplitFrequency are normalised apart, so
 // bass and treble weigh alike.
+//
+// Throws std::invalid_argument for parameters outside their ranges and, from compute(), for
+// peak lists of different lengths.
 class Hpcp {
 public:
-    // Fails with the reference library's texts for sizes that are not multiples of 12, a
-    // window narrower than one bin, or frequency bands closer than 200 Hz.
-    static Result<Hpcp> create(const HpcpParams& params);
+    explicit Hpcp(const HpcpParams& params);
 
-    // Fails when the peak lists differ in length.
-    Status compute(std::span<const float> frequencies, std::span<const float> magnitudes, std::vector<float>& hpcp) const;
+    void compute(std::span<const float> frequencies, std::span<const float> magnitudes, std::vector<float>& hpcp) const;
 
     int size() const { return params_.size; }
 
@@ -50,7 +53,6 @@ private:
         float strength;
     };
 
-    explicit Hpcp(const HpcpParams& params);
     void addContribution(float frequency, float magnitude, std::vector<float>& hpcp) const;
     void addWeighted(float frequency, float magnitude, std::vector<float>& hpcp, float harmonicWeight) const;
     void addNearest(float frequency, float magnitude, std::vector<float>& hpcp, float harmonicWeight) const;

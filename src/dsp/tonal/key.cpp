@@ -1,8 +1,17 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's Key (src/algorithms/tonal/key.cpp, AGPL-3.0) and the frame averaging of
+// its KeyExtractor step by step so that their results match; only three of its profiles.
 #include "dsp/tonal/key.h"
+
+#include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -10,7 +19,8 @@ namespace {
 using Profile = std::array<float, 12>;
 
 struct ProfilePair {
-    const char* name;
+    KeyProfile profile;
+    std::string_view name;
     Profile major;
     Profile minor;
 };
@@ -19,32 +29,28 @@ struct ProfilePair {
 constexpr std::array<ProfilePair, 3> kProfiles = {{
     // Faraldo's profiles from the median chroma of a Beatport corpus, the four least
     // relevant degrees of each zeroed.
-    {"bgate",
+    {KeyProfile::Bgate,
+     "bgate",
      {1.00f, 0.00f, 0.42f, 0.00f, 0.53f, 0.37f, 0.00f, 0.77f, 0.00f, 0.38f, 0.21f, 0.30f},
      {1.00f, 0.00f, 0.36f, 0.39f, 0.00f, 0.38f, 0.00f, 0.74f, 0.27f, 0.00f, 0.42f, 0.23f}},
     // Krumhansl–Kessler probe-tone ratings.
-    {"krumhansl",
+    {KeyProfile::Krumhansl,
+     "krumhansl",
      {6.35f, 2.23f, 3.48f, 2.33f, 4.38f, 4.09f, 2.52f, 5.19f, 2.39f, 3.66f, 2.29f, 2.88f},
      {6.33f, 2.68f, 3.52f, 5.38f, 2.60f, 3.53f, 2.54f, 4.75f, 3.98f, 2.69f, 3.34f, 3.17f}},
     // Temperley's revision from corpus counts.
-    {"temperley",
+    {KeyProfile::Temperley,
+     "temperley",
      {5.0f, 2.0f, 3.5f, 2.0f, 4.5f, 4.0f, 2.0f, 4.5f, 2.0f, 3.5f, 1.5f, 4.0f},
      {5.0f, 2.0f, 3.5f, 4.5f, 2.0f, 4.0f, 2.0f, 4.5f, 3.5f, 2.0f, 1.5f, 4.0f}},
 }};
 
 constexpr std::array<const char*, 12> kKeyNames = {"A", "Bb", "B", "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab"};
 
-// Sequential single-precision sums, as the reference accumulates them.
-float meanOf(const std::vector<float>& values) {
-    float sum = 0.0f;
-    for (float v : values) sum += v;
-    return sum / static_cast<float>(values.size());
-}
-
-float centredNorm(const std::vector<float>& values, float mean) {
-    float sum = 0.0f;
-    for (float v : values) sum += (v - mean) * (v - mean);
-    return std::sqrt(sum);
+const ProfilePair& profilePair(KeyProfile profile) {
+    for (const ProfilePair& p : kProfiles)
+        if (p.profile == profile) return p;
+    throw std::invalid_argument("key: unknown profile");
 }
 
 // A note and its harmonics, each harmonic weighted `slope` times the one before, spread
@@ -123,22 +129,20 @@ float shiftedCorrelation(std::span<const float> pcp, float pcpMean, float pcpNor
 
 }  // namespace
 
-QStringList Key::profileTypes() {
-    QStringList names;
-    for (const ProfilePair& p : kProfiles) names << QString::fromLatin1(p.name);
-    return names;
+std::string_view keyProfileName(KeyProfile profile) {
+    return profilePair(profile).name;
 }
 
-Result<Key> Key::create(const KeyParams& params) {
-    for (const ProfilePair& p : kProfiles) {
-        if (params.profileType != QLatin1String(p.name)) continue;
-        if (!params.usePolyphony) return Key(p.major, p.minor);
-        Profile major{};
-        Profile minor{};
-        chordProfiles(p.major, p.minor, params, major, minor);
-        return Key(major, minor);
+Key::Key(const KeyParams& params) {
+    const ProfilePair& p = profilePair(params.profile);
+    if (!params.usePolyphony) {
+        major_ = p.major;
+        minor_ = p.minor;
+        return;
     }
-    return Result<Key>::failure(QStringLiteral("Key: Unsupported profile type: ") + params.profileType);
+    if (params.numHarmonics < 1 || !(params.slope >= 0))
+        throw std::invalid_argument("key: polyphony needs at least one harmonic and a slope of at least 0");
+    chordProfiles(p.major, p.minor, params, major_, minor_);
 }
 
 Key::Profiles Key::stretched(int pcpSize) const {
@@ -157,21 +161,19 @@ Key::Profiles Key::stretched(int pcpSize) const {
             out.minor[i * n + j] = minor_[i] - static_cast<float>(j) * stepMinor;
         }
     }
-    out.majorMean = meanOf(out.major);
-    out.minorMean = meanOf(out.minor);
+    out.majorMean = mean(out.major);
+    out.minorMean = mean(out.minor);
     out.majorNorm = centredNorm(out.major, out.majorMean);
     out.minorNorm = centredNorm(out.minor, out.minorMean);
     return out;
 }
 
-Result<KeyResult> Key::compute(std::span<const float> pcp) const {
+KeyResult Key::compute(std::span<const float> pcp) const {
     const int size = static_cast<int>(pcp.size());
-    if (size < 12 || size % 12 != 0)
-        return Result<KeyResult>::failure(QStringLiteral("Key: input PCP size is not a positive multiple of 12"));
+    if (size < 12 || size % 12 != 0) throw std::invalid_argument("key: the PCP needs a whole number of bins per semitone (12, 24, ...)");
     const Profiles profiles = stretched(size);
-    const std::vector<float> values(pcp.begin(), pcp.end());
-    const float pcpMean = meanOf(values);
-    const float pcpNorm = centredNorm(values, pcpMean);
+    const float pcpMean = mean(pcp);
+    const float pcpNorm = centredNorm(pcp, pcpMean);
 
     float maxMajor = -1, secondMajor = -1, maxMinor = -1, secondMinor = -1;
     int shiftMajor = -1, shiftMinor = -1;
@@ -203,38 +205,33 @@ Result<KeyResult> Key::compute(std::span<const float> pcp) const {
     const float best = isMajor ? maxMajor : maxMinor;
     const float second = isMajor ? secondMajor : secondMinor;
     KeyResult result;
-    result.key = QString::fromLatin1(kKeyNames[static_cast<std::size_t>(keyIndex)]);
-    result.scale = isMajor ? QStringLiteral("major") : QStringLiteral("minor");
+    result.key = kKeyNames[static_cast<std::size_t>(keyIndex)];
+    result.scale = isMajor ? "major" : "minor";
     result.strength = best;
     result.firstToSecondRelativeStrength = (best - second) / best;
     return result;
 }
 
-Result<std::vector<float>> averagePcp(const std::vector<std::vector<float>>& frames, double threshold,
-                                      bool detuningCorrection) {
-    if (frames.empty())
-        return Result<std::vector<float>>::failure(QStringLiteral("trying to calculate mean of empty array of frames"));
+std::vector<float> averagePcp(const std::vector<std::vector<float>>& frames, const AveragePcpParams& params) {
+    if (frames.empty()) throw std::invalid_argument("key: averaging needs at least one PCP frame");
+    if (!(params.threshold >= 0 && params.threshold <= 1))
+        throw std::invalid_argument("key: the PCP gate must lie between 0 and 1");
     std::vector<float> pcp(frames.front().size(), 0.0f);
     for (const auto& frame : frames)
         for (std::size_t i = 0; i < pcp.size() && i < frame.size(); ++i) pcp[i] += frame[i];
     for (float& v : pcp) v /= static_cast<float>(frames.size());
     if (pcp.empty()) return pcp;
 
-    auto normalize = [&pcp] {
-        const float peak = *std::max_element(pcp.begin(), pcp.end());
-        if (peak != 0.0f)
-            for (float& v : pcp) v /= peak;
-    };
-    const float gate = static_cast<float>(threshold);
+    const float gate = static_cast<float>(params.threshold);
     if (gate > 0.0f) {
-        normalize();
+        normalizeToMax(pcp);
         for (float& v : pcp)
             if (v < gate) v = 0.0f;
     }
-    if (detuningCorrection) {
+    if (params.detuningCorrection) {
         const int resolution = static_cast<int>(pcp.size() / 12);
-        normalize();
-        const int offset = static_cast<int>(std::max_element(pcp.begin(), pcp.end()) - pcp.begin()) % std::max(1, resolution);
+        normalizeToMax(pcp);
+        const int offset = static_cast<int>(argmax(pcp)) % std::max(1, resolution);
         if (offset > resolution / 2)
             std::rotate(pcp.begin(), pcp.end() - (resolution - offset), pcp.end());
         else

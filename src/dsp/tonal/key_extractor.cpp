@@ -1,91 +1,88 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's KeyExtractor (src/algorithms/extractor/keyextractor.cpp, AGPL-3.0) step by
+// step so that its results match; the PCP is kept apart from the profile, so one PCP serves
+// every profile.
 #include "dsp/tonal/key_extractor.h"
 
 #include "dsp/spectral/frame_cutter.h"
 #include "dsp/spectral/spectrum.h"
-#include "dsp/tonal/spectral_peaks.h"
-#include "dsp/tonal/spectral_whitening.h"
+
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
 
+const KeyExtractorParams& checked(const KeyExtractorParams& p) {
+    if (p.frameSize < 2 || p.hopSize < 1)
+        throw std::invalid_argument("key extractor: needs frames of at least 2 samples and a hop of at least 1");
+    if (!(p.pcpThreshold >= 0 && p.pcpThreshold <= 1))
+        throw std::invalid_argument("key extractor: the PCP gate must lie between 0 and 1");
+    return p;
+}
+
 HpcpParams hpcpParams(const KeyExtractorParams& p) {
-    HpcpParams h;
-    h.bandPreset = false;
-    h.harmonics = 4;
-    h.maxFrequency = p.maxFrequency;
-    h.minFrequency = p.minFrequency;
-    h.nonLinear = false;
-    h.normalized = HpcpNormalization::None;
-    h.referenceFrequency = p.tuningFrequency;
-    h.sampleRate = p.sampleRate;
-    h.size = p.hpcpSize;
-    h.weightType = p.weightType;
-    h.windowSize = 1.0;
-    h.maxShifted = false;
-    return h;
+    return {.size = p.hpcpSize,
+            .referenceFrequency = p.tuningFrequency,
+            .harmonics = 4,
+            .bandPreset = false,
+            .minFrequency = p.minFrequency,
+            .maxFrequency = p.maxFrequency,
+            .weightType = p.weightType,
+            .nonLinear = false,
+            .windowSize = 1.0,
+            .maxShifted = false,
+            .normalized = HpcpNormalization::None};
 }
 
 SpectralPeaksParams peaksParams(const KeyExtractorParams& p) {
-    SpectralPeaksParams s;
-    s.orderBy = PeakOrder::Magnitude;
-    s.magnitudeThreshold = p.spectralPeaksThreshold;
-    s.minFrequency = p.minFrequency;
-    s.maxFrequency = p.maxFrequency;
-    s.maxPeaks = p.maximumSpectralPeaks;
-    s.sampleRate = p.sampleRate;
-    return s;
+    return {.sampleRate = p.sampleRate,
+            .maxPeaks = p.maximumSpectralPeaks,
+            .maxFrequency = p.maxFrequency,
+            .minFrequency = p.minFrequency,
+            .magnitudeThreshold = p.spectralPeaksThreshold,
+            .orderBy = PeakOrder::Magnitude};
 }
 
 }  // namespace
 
-Result<KeyExtractor> KeyExtractor::create(const KeyExtractorParams& params) {
-    if (params.frameSize < 2 || params.hopSize < 1)
-        return Result<KeyExtractor>::failure(QStringLiteral("KeyExtractor: frameSize and hopSize must be positive"));
-    if (!(params.pcpThreshold >= 0 && params.pcpThreshold <= 1))
-        return Result<KeyExtractor>::failure(QStringLiteral("KeyExtractor: pcpThreshold must lie between 0 and 1"));
-    if (auto hpcp = Hpcp::create(hpcpParams(params)); !hpcp) return hpcp.error();
-    if (auto peaks = SpectralPeaks::create(peaksParams(params)); !peaks) return peaks.error();
-    if (auto key = Key::create({.profileType = params.profileType, .usePolyphony = false}); !key) return key.error();
-    return KeyExtractor(params);
+KeyExtractor::KeyExtractor(const KeyExtractorParams& params)
+    : params_(checked(params)),
+      windowing_({.size = params.frameSize, .type = params.windowType}),
+      peaks_(peaksParams(params)),
+      whitening_({.maxFrequency = params.maxFrequency, .sampleRate = params.sampleRate}),
+      hpcp_(hpcpParams(params)) {
+    // Checks the profile now rather than at the first key.
+    Key({.profile = params.profile, .usePolyphony = false});
 }
 
-Result<std::vector<float>> KeyExtractor::pcp(std::span<const float> signal) const {
-    using R = Result<std::vector<float>>;
-    if (signal.empty()) return R::failure(QStringLiteral("KeyExtractor: empty input signal"));
-    auto hpcp = Hpcp::create(hpcpParams(params_));
-    auto peaks = SpectralPeaks::create(peaksParams(params_));
-    if (!hpcp) return hpcp.error();
-    if (!peaks) return peaks.error();
-    const SpectralWhitening whitening({.maxFrequency = params_.maxFrequency, .sampleRate = params_.sampleRate});
-    const Windowing windowing({.size = params_.frameSize, .type = params_.windowType});
+std::vector<float> KeyExtractor::pcp(std::span<const float> signal) const {
+    if (signal.empty()) throw std::invalid_argument("key extractor: the signal is empty");
     Spectrum spectrum(params_.frameSize);
-
     FrameCutter cutter(signal, {.frameSize = params_.frameSize, .hopSize = params_.hopSize});
     std::vector<float> frame, windowed, magnitudes, whitened;
     Peaks found;
     std::vector<std::vector<float>> frames;
     while (cutter.next(frame)) {
-        windowing.apply(frame, windowed);
+        windowing_.apply(frame, windowed);
         spectrum.compute(windowed, magnitudes);
-        if (Status s = peaks->compute(magnitudes, found); !s) return s.error();
-        if (Status s = whitening.compute(magnitudes, found.frequencies, found.magnitudes, whitened); !s) return s.error();
+        peaks_.compute(magnitudes, found);
+        whitening_.compute(magnitudes, found.frequencies, found.magnitudes, whitened);
         std::vector<float> values;
-        if (Status s = hpcp->compute(found.frequencies, whitened, values); !s) return s.error();
+        hpcp_.compute(found.frequencies, whitened, values);
         frames.push_back(std::move(values));
     }
-    return averagePcp(frames, params_.pcpThreshold, params_.averageDetuningCorrection);
+    return averagePcp(frames, {.threshold = params_.pcpThreshold, .detuningCorrection = params_.averageDetuningCorrection});
 }
 
-Result<KeyResult> KeyExtractor::key(std::span<const float> pcp, const QString& profileType) {
-    auto key = Key::create({.profileType = profileType, .usePolyphony = false, .useThreeChords = false});
-    if (!key) return key.error();
-    return key->compute(pcp);
+KeyResult KeyExtractor::key(std::span<const float> pcp, KeyProfile profile) {
+    return Key({.profile = profile, .usePolyphony = false, .useThreeChords = false}).compute(pcp);
 }
 
-Result<KeyResult> KeyExtractor::compute(std::span<const float> signal) const {
-    auto averaged = pcp(signal);
-    if (!averaged) return averaged.error();
-    return key(*averaged, params_.profileType);
+KeyResult KeyExtractor::compute(std::span<const float> signal) const {
+    return key(pcp(signal), params_.profile);
 }
 
 }  // namespace korvani::dsp

@@ -1,3 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Our own chain of the reference-following steps; the HPCP method is E. Gómez, "Tonal
+// description of polyphonic audio for music content processing", INFORMS Journal on
+// Computing 18(3), 2006.
 #include "dsp/tonal/section_chroma.h"
 
 #include "dsp/spectral/frame_cutter.h"
@@ -14,28 +20,25 @@ constexpr int kBinOfC = 3;  // bins count from A: A, A#, B, C, ...
 
 }  // namespace
 
-Result<std::optional<Chroma>> sectionChroma(std::span<const float> samples, double referenceFrequency) {
-    auto peaks = SpectralPeaks::create({.sampleRate = 44100,
-                                        .maxPeaks = 60,
-                                        .maxFrequency = 3500,
-                                        .minFrequency = 25,
-                                        .magnitudeThreshold = 0.0001,
-                                        .orderBy = PeakOrder::Magnitude});
-    if (!peaks) return peaks.error();
-    auto hpcp = Hpcp::create({.size = 12,
-                              .referenceFrequency = referenceFrequency,
-                              .harmonics = 0,
-                              .bandPreset = true,
-                              .bandSplitFrequency = 500,
-                              .minFrequency = 25,
-                              .maxFrequency = 3500,
-                              .weightType = HpcpWeight::Cosine,
-                              .nonLinear = false,
-                              .windowSize = 1,
-                              .sampleRate = 44100,
-                              .maxShifted = false,
-                              .normalized = HpcpNormalization::UnitMax});
-    if (!hpcp) return hpcp.error();
+std::optional<Chroma> sectionChroma(std::span<const float> samples, double referenceFrequency) {
+    const SpectralPeaks peaks({.sampleRate = 44100,
+                               .maxPeaks = 60,
+                               .maxFrequency = 3500,
+                               .minFrequency = 25,
+                               .magnitudeThreshold = 0.0001,
+                               .orderBy = PeakOrder::Magnitude});
+    const Hpcp hpcp({.size = 12,
+                     .referenceFrequency = referenceFrequency,
+                     .harmonics = 0,
+                     .bandPreset = true,
+                     .bandSplitFrequency = 500,
+                     .minFrequency = 25,
+                     .maxFrequency = 3500,
+                     .weightType = HpcpWeight::Cosine,
+                     .nonLinear = false,
+                     .windowSize = 1,
+                     .maxShifted = false,
+                     .normalized = HpcpNormalization::UnitMax});
 
     const Windowing windowing({.size = kFrameSize, .type = WindowType::BlackmanHarris62, .zeroPadding = 0,
                                .zeroPhase = true, .normalized = true});
@@ -48,14 +51,14 @@ Result<std::optional<Chroma>> sectionChroma(std::span<const float> samples, doub
     while (cutter.next(frame)) {
         windowing.apply(frame, windowed);
         spectrum.compute(windowed, magnitudes);
-        if (Status s = peaks->compute(magnitudes, found); !s) return s.error();
-        if (Status s = hpcp->compute(found.frequencies, found.magnitudes, values); !s) return s.error();
+        peaks.compute(magnitudes, found);
+        hpcp.compute(found.frequencies, found.magnitudes, values);
         for (int b = 0; b < 12; ++b) sum[(b + 12 - kBinOfC) % 12] += values[b];
         ++frames;
     }
-    if (frames == 0) return std::optional<Chroma>();
+    if (frames == 0) return std::nullopt;
     for (double& v : sum) v /= frames;
-    return std::optional<Chroma>(sum);
+    return sum;
 }
 
 }  // namespace korvani::dsp

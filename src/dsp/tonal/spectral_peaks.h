@@ -1,6 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's SpectralPeaks (src/algorithms/spectral/spectralpeaks.cpp, AGPL-3.0) so
+// that its results match; like it, a frequency-scaled peak detection.
 #pragma once
 
-#include "core/base/result.h"
+#include "dsp/spectral/peak_detection.h"
 
 #include <span>
 #include <vector>
@@ -9,13 +15,13 @@ namespace korvani::dsp {
 
 enum class PeakOrder { Frequency, Magnitude };
 
-// Essentia's defaults.
+// The reference's defaults.
 struct SpectralPeaksParams {
-    double sampleRate = 44100;
-    int maxPeaks = 100;
-    double maxFrequency = 5000;
-    double minFrequency = 0;
-    double magnitudeThreshold = 0;
+    double sampleRate = 44100;      // > 0
+    int maxPeaks = 100;             // >= 1
+    double maxFrequency = 5000;     // Hz, above minFrequency
+    double minFrequency = 0;        // Hz, >= 0
+    double magnitudeThreshold = 0;  // any; a peak must exceed it
     PeakOrder orderBy = PeakOrder::Frequency;
 };
 
@@ -25,20 +31,19 @@ struct Peaks {
 };
 
 // Local maxima of a magnitude spectrum with parabolic interpolation over the three bins
-// around each maximum (Smith & Serra, PARSHL, 1987). Plateaus give their middle. Works on
-// the linear spectrum as the reference library does, in single precision like it, so the
-// same bins win the same ties.
+// around each maximum (Smith & Serra, "PARSHL: an analysis/synthesis program for
+// non-harmonic sounds based on a sinusoidal representation", 1987). Plateaus give their
+// middle. Works on the linear spectrum in single precision, like the reference, so the same
+// bins win the same ties. Throws std::invalid_argument for parameters outside their ranges
+// and, from compute(), for a spectrum of fewer than two bins.
 class SpectralPeaks {
 public:
-    // Fails for maxPeaks below 1, a non-positive rate, or minFrequency not below maxFrequency.
-    static Result<SpectralPeaks> create(const SpectralPeaksParams& params);
+    explicit SpectralPeaks(const SpectralPeaksParams& params);
 
-    // Fails for a spectrum of fewer than two bins.
-    Status compute(std::span<const float> spectrum, Peaks& peaks) const;
+    void compute(std::span<const float> spectrum, Peaks& peaks) const;
 
 private:
-    explicit SpectralPeaks(const SpectralPeaksParams& params) : params_(params) {}
-    SpectralPeaksParams params_;
+    PeakDetection detection_;
 };
 
 }  // namespace korvani::dsp

@@ -1,8 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's SpectralWhitening (src/algorithms/spectral/spectralwhitening.cpp,
+// AGPL-3.0) step by step so that its results match; the envelope is interpolated in place
+// instead of by a break-point function object.
 #include "dsp/tonal/spectral_whitening.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -23,16 +31,20 @@ float dbToPower(float value) {
 SpectralWhitening::SpectralWhitening(const SpectralWhiteningParams& params)
     // The envelope reaches a little beyond the analysed band.
     : maxFrequency_(static_cast<float>(static_cast<float>(params.maxFrequency) * 1.2)),
-      spectralRange_(static_cast<float>(params.sampleRate / 2.0)) {}
+      spectralRange_(static_cast<float>(params.sampleRate / 2.0)) {
+    // Below one step either way the envelope would have a single point.
+    if (!(maxFrequency_ >= kEnvelopeStep) || !(spectralRange_ >= kEnvelopeStep))
+        throw std::invalid_argument("spectral whitening: the envelope needs 100 Hz of band and of Nyquist range");
+}
 
-Status SpectralWhitening::compute(std::span<const float> spectrum, std::span<const float> frequencies,
-                                  std::span<const float> magnitudes, std::vector<float>& whitened) const {
+void SpectralWhitening::compute(std::span<const float> spectrum, std::span<const float> frequencies,
+                                std::span<const float> magnitudes, std::vector<float>& whitened) const {
     if (frequencies.size() != magnitudes.size())
-        return Status::failure(
-            QStringLiteral("SpectralWhitening: frequency and magnitude input vectors have different size"));
+        throw std::invalid_argument("spectral whitening: needs as many peak magnitudes as frequencies");
     const std::size_t peakCount = magnitudes.size();
     whitened.assign(peakCount, 0.0f);
-    if (peakCount == 0) return succeeded();
+    if (peakCount == 0) return;
+    if (spectrum.size() < 2) throw std::invalid_argument("spectral whitening: the spectrum needs at least two bins");
 
     std::vector<float> peakDb(peakCount);
     for (std::size_t i = 0; i < peakCount; ++i) peakDb[i] = 2.0f * powerToDb(magnitudes[i]);
@@ -66,9 +78,6 @@ Status SpectralWhitening::compute(std::span<const float> spectrum, std::span<con
         xs.push_back(freq);
         ys.push_back(average);
     }
-    if (xs.size() < 2)
-        return Status::failure(QStringLiteral(
-            "BPF: There are less than 2 points, which is the minimum required for the break-point function"));
     ys.back() = ys[ys.size() - 2];
     for (float& y : ys) y = 2.0f * powerToDb(std::sqrt(y));
 
@@ -88,7 +97,7 @@ Status SpectralWhitening::compute(std::span<const float> spectrum, std::span<con
             value = amp;
         } else {
             if (freq < xs.front() || freq > xs.back())
-                return Status::failure(QStringLiteral("BPF: Input x-value is outside the break-point function"));
+                throw std::invalid_argument("spectral whitening: a peak lies outside the spectrum's frequencies");
             const float envelope = envelopeAt(freq);
             if (amp > envelope)
                 value = 0.0f;
@@ -100,7 +109,6 @@ Status SpectralWhitening::compute(std::span<const float> spectrum, std::span<con
         }
         whitened[i] = dbToPower(static_cast<float>(value / 2.0));
     }
-    return succeeded();
 }
 
 }  // namespace korvani::dsp

@@ -1,7 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's TuningFrequency (src/algorithms/tonal/tuningfrequency.cpp, AGPL-3.0)
+// step by step so that its results match.
 #include "dsp/tonal/tuning_frequency.h"
+
+#include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -10,36 +19,34 @@ namespace {
 // tuning) are not told apart by noise.
 constexpr float kWrapBelow = -35;
 
-}  // namespace
-
-Result<TuningFrequency> TuningFrequency::create(const TuningFrequencyParams& params) {
-    if (!(params.resolution > 0) || params.resolution > 100)
-        return Result<TuningFrequency>::failure(QStringLiteral("TuningFrequency: resolution must lie in (0, 100] cents"));
-    return TuningFrequency(static_cast<float>(params.resolution));
+float checkedResolution(const TuningFrequencyParams& params) {
+    if (!(params.resolution > 0 && params.resolution <= 100))
+        throw std::invalid_argument("tuning: the histogram resolution must lie above 0 and at most 100 cents");
+    return static_cast<float>(params.resolution);
 }
 
-TuningFrequency::TuningFrequency(float resolution)
-    : resolution_(resolution),
-      frameHistogram_(static_cast<std::size_t>(100.0 / resolution), 0.0f),
+}  // namespace
+
+TuningFrequency::TuningFrequency(const TuningFrequencyParams& params)
+    : resolution_(checkedResolution(params)),
+      frameHistogram_(static_cast<std::size_t>(100.0 / resolution_), 0.0f),
       globalHistogram_(frameHistogram_.size(), 0.0f) {}
 
 TuningFrequency::Estimate TuningFrequency::current() const {
-    const auto top = std::max_element(globalHistogram_.begin(), globalHistogram_.end());
+    const std::size_t top = argmax(globalHistogram_);
     Estimate estimate;
     // Nothing heard yet: assume standard tuning.
-    if (*top == 0.0f) return estimate;
-    float cents = static_cast<float>(resolution_ * static_cast<float>(top - globalHistogram_.begin()) - 50.0);
+    if (globalHistogram_[top] == 0.0f) return estimate;
+    float cents = static_cast<float>(resolution_ * static_cast<float>(top) - 50.0);
     if (cents < kWrapBelow) cents += 100;
     estimate.cents = cents;
     estimate.frequency = static_cast<float>(440.0 * std::pow(2.0f, static_cast<float>(cents / 1200.0)));
     return estimate;
 }
 
-Result<TuningFrequency::Estimate> TuningFrequency::compute(std::span<const float> frequencies,
-                                                           std::span<const float> magnitudes) {
+TuningFrequency::Estimate TuningFrequency::compute(std::span<const float> frequencies, std::span<const float> magnitudes) {
     if (frequencies.size() != magnitudes.size())
-        return Result<Estimate>::failure(
-            QStringLiteral("TuningFrequency: Frequency and magnitude vector have different size"));
+        throw std::invalid_argument("tuning: needs as many peak magnitudes as frequencies");
     if (magnitudes.empty()) return current();
 
     std::fill(frameHistogram_.begin(), frameHistogram_.end(), 0.0f);
@@ -55,9 +62,7 @@ Result<TuningFrequency::Estimate> TuningFrequency::compute(std::span<const float
     }
     float energy = 0.0f;
     for (float m : magnitudes) energy += m * m;
-    const auto frameTop = std::max_element(frameHistogram_.begin(), frameHistogram_.end());
-    const float frameTuning =
-        static_cast<float>(resolution_ * static_cast<float>(frameTop - frameHistogram_.begin()) - 50.0);
+    const float frameTuning = static_cast<float>(resolution_ * static_cast<float>(argmax(frameHistogram_)) - 50.0);
     int globalIndex = static_cast<int>((50.0 + frameTuning) / resolution_ + 0.5);
     if (globalIndex == bins) globalIndex = 0;
     globalHistogram_[static_cast<std::size_t>(std::clamp(globalIndex, 0, bins - 1))] += energy;

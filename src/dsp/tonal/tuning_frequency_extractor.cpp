@@ -1,3 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-FileCopyrightText: 2006-2021 Music Technology Group, Universitat Pompeu Fabra
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Follows Essentia's TuningFrequencyExtractor
+// (src/algorithms/extractor/tuningfrequencyextractor.cpp, AGPL-3.0) so that its results match.
 #include "dsp/tonal/tuning_frequency_extractor.h"
 
 #include "dsp/spectral/frame_cutter.h"
@@ -6,23 +12,20 @@
 #include "dsp/tonal/spectral_peaks.h"
 #include "dsp/tonal/tuning_frequency.h"
 
+#include <stdexcept>
+
 namespace korvani::dsp {
 
-Result<std::vector<float>> tuningFrequencyExtractor(std::span<const float> signal,
-                                                    const TuningFrequencyExtractorParams& params) {
-    using R = Result<std::vector<float>>;
+std::vector<float> tuningFrequencyExtractor(std::span<const float> signal, const TuningFrequencyExtractorParams& params) {
     if (params.frameSize < 2 || params.hopSize < 1)
-        return R::failure(QStringLiteral("TuningFrequencyExtractor: frameSize and hopSize must be positive"));
-    auto peaks = SpectralPeaks::create({.sampleRate = params.sampleRate,
-                                        .maxPeaks = 10000,
-                                        .maxFrequency = 5000,
-                                        .minFrequency = 40,
-                                        .magnitudeThreshold = 1e-05,
-                                        .orderBy = PeakOrder::Frequency});
-    if (!peaks) return peaks.error();
-    auto tuning = TuningFrequency::create({});
-    if (!tuning) return tuning.error();
-
+        throw std::invalid_argument("tuning extractor: needs frames of at least 2 samples and a hop of at least 1");
+    const SpectralPeaks peaks({.sampleRate = params.sampleRate,
+                               .maxPeaks = 10000,
+                               .maxFrequency = 5000,
+                               .minFrequency = 40,
+                               .magnitudeThreshold = 1e-05,
+                               .orderBy = PeakOrder::Frequency});
+    TuningFrequency tuning({});
     const Windowing windowing({.size = params.frameSize, .type = WindowType::BlackmanHarris62});
     Spectrum spectrum(params.frameSize);
     FrameCutter cutter(signal, {.frameSize = params.frameSize, .hopSize = params.hopSize});
@@ -31,10 +34,8 @@ Result<std::vector<float>> tuningFrequencyExtractor(std::span<const float> signa
     while (cutter.next(frame)) {
         windowing.apply(frame, windowed);
         spectrum.compute(windowed, magnitudes);
-        if (Status s = peaks->compute(magnitudes, found); !s) return s.error();
-        auto estimate = tuning.value().compute(found.frequencies, found.magnitudes);
-        if (!estimate) return estimate.error();
-        values.push_back(estimate->frequency);
+        peaks.compute(magnitudes, found);
+        values.push_back(tuning.compute(found.frequencies, found.magnitudes).frequency);
     }
     return values;
 }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "jobs/analysis/tonality_stage.h"
 
 #include "jobs/analysis/analysis_texts.h"
@@ -10,7 +12,7 @@
 #include "dsp/tonal/tuning_frequency_extractor.h"
 
 #include <algorithm>
-#include <array>
+#include <string_view>
 
 namespace korvani {
 namespace {
@@ -21,28 +23,9 @@ constexpr double kTuningWindowSeconds = 5;
 constexpr int kNarrowTuningFrame = 16384;
 constexpr int kWideTuningFrame = 32768;
 constexpr int kTuningHop = 2048;
-constexpr std::array<const char*, 3> kProfiles = {"bgate", "krumhansl", "temperley"};
 
 double seconds(std::int64_t sample) {
     return static_cast<double>(sample) / kRate;
-}
-
-dsp::KeyExtractorParams keyParams(double reference) {
-    dsp::KeyExtractorParams p;
-    p.averageDetuningCorrection = true;
-    p.frameSize = 4096;
-    p.hopSize = 2048;
-    p.hpcpSize = 36;
-    p.maxFrequency = 3500;
-    p.maximumSpectralPeaks = 60;
-    p.minFrequency = 25;
-    p.pcpThreshold = 0.2;
-    p.sampleRate = 44100;
-    p.spectralPeaksThreshold = 0.0001;
-    p.tuningFrequency = reference;
-    p.weightType = dsp::HpcpWeight::Cosine;
-    p.windowType = dsp::WindowType::Hann;
-    return p;
 }
 
 std::vector<double> widened(const std::vector<float>& values) {
@@ -68,6 +51,7 @@ public:
         measureTuning(range, samples, out);
         const double reference = referencePitch(summarizeTuning(out.tuningMeasurements));
 
+        // The dsp algorithms throw for what they cannot measure; here that becomes a recorded text.
         auto chroma = catchingFailures<std::optional<Chroma>>([&] { return detectors_.chroma(samples, reference); });
         if (!chroma) {
             out.kind = TonalSectionOutcome::Kind::ChromaFailed;
@@ -105,18 +89,20 @@ private:
     void detectKeys(std::span<const float> samples, double reference, TonalSectionOutcome& out) const {
         // One PCP serves all profiles; if it fails, every profile's run fails with it.
         auto pcp = catchingFailures<std::vector<float>>([&] { return detectors_.keyPcp(samples, reference); });
-        for (const char* name : kProfiles) {
-            const QString profile = QString::fromLatin1(name);
+        for (const dsp::KeyProfile keyProfile : dsp::kKeyProfiles) {
+            const std::string_view name = dsp::keyProfileName(keyProfile);
+            const QString profile = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
             if (!pcp) {
                 out.keyIssues.push_back({out.start, pcp.message(), profile});
                 continue;
             }
-            auto key = catchingFailures<dsp::KeyResult>([&] { return detectors_.key(*pcp, profile); });
+            auto key = catchingFailures<dsp::KeyResult>([&] { return detectors_.key(*pcp, keyProfile); });
             if (!key) {
                 out.keyIssues.push_back({out.start, key.message(), profile});
                 continue;
             }
-            out.estimates.push_back({key->key, key->scale, key->strength, out.activeSeconds, QString()});
+            out.estimates.push_back({QString::fromStdString(key->key), QString::fromStdString(key->scale), key->strength,
+                                     out.activeSeconds, QString()});
         }
     }
 
@@ -132,12 +118,11 @@ TonalDetectors standardTonalDetectors() {
         return dsp::tuningFrequencyExtractor(window, {.frameSize = frameSize, .hopSize = kTuningHop, .sampleRate = kRate});
     };
     d.chroma = [](std::span<const float> section, double reference) { return dsp::sectionChroma(section, reference); };
-    d.keyPcp = [](std::span<const float> section, double reference) -> Result<std::vector<float>> {
-        auto extractor = dsp::KeyExtractor::create(keyParams(reference));
-        if (!extractor) return extractor.error();
-        return extractor->pcp(section);
+    // The key extractor's defaults are the stage's; only the tuning varies.
+    d.keyPcp = [](std::span<const float> section, double reference) {
+        return dsp::KeyExtractor({.tuningFrequency = reference}).pcp(section);
     };
-    d.key = [](std::span<const float> pcp, const QString& profile) { return dsp::KeyExtractor::key(pcp, profile); };
+    d.key = [](std::span<const float> pcp, dsp::KeyProfile profile) { return dsp::KeyExtractor::key(pcp, profile); };
     return d;
 }
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
 #include "core/base/result.h"
@@ -15,16 +17,17 @@
 namespace korvani {
 
 // The measurements the tonal stage takes, as narrow steps so the stage's bookkeeping can be
-// exercised apart from the signal processing. A failure is a message, recorded by the stage.
+// exercised apart from the signal processing. A step fails by throwing; the stage records
+// the exception's text.
 struct TonalDetectors {
     // Per-frame running tuning of a window (TuningFrequencyExtractor, hop 2048).
-    std::function<Result<std::vector<float>>(std::span<const float> window, int frameSize)> tuning;
-    // Mean chroma of a section, index 0 = C, with A at `reference` Hz.
-    std::function<Result<std::optional<Chroma>>(std::span<const float> section, double reference)> chroma;
+    std::function<std::vector<float>(std::span<const float> window, int frameSize)> tuning;
+    // Mean chroma of a section, index 0 = C, with A at `reference` Hz; none without frames.
+    std::function<std::optional<Chroma>(std::span<const float> section, double reference)> chroma;
     // The key extractor's averaged 36-bin PCP of a section, which does not depend on the
     // profile, and the key of that PCP for one profile.
-    std::function<Result<std::vector<float>>(std::span<const float> section, double reference)> keyPcp;
-    std::function<Result<dsp::KeyResult>(std::span<const float> pcp, const QString& profile)> key;
+    std::function<std::vector<float>(std::span<const float> section, double reference)> keyPcp;
+    std::function<dsp::KeyResult(std::span<const float> pcp, dsp::KeyProfile profile)> key;
 };
 
 // Our Essentia-faithful implementations with the stage's parameters.

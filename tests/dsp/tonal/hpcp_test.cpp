@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/tonal/hpcp.h"
 #include "dsp/tonal/section_chroma.h"
 
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace korvani::dsp {
 namespace {
@@ -31,11 +34,10 @@ TEST(Hpcp, APeakLandsInTheBinOfItsPitchAgainstTheReference) {
         {110, 440, 12, 0},                  // octaves fold
     };
     for (const Case& c : cases) {
-        auto hpcp = Hpcp::create({.size = c.size, .referenceFrequency = c.reference, .minFrequency = 25,
-                                  .maxFrequency = 3500, .weightType = HpcpWeight::Cosine});
+        const Hpcp hpcp({.size = c.size, .referenceFrequency = c.reference, .minFrequency = 25,
+                         .maxFrequency = 3500, .weightType = HpcpWeight::Cosine});
         std::vector<float> values;
-        ASSERT_TRUE(hpcp.value().compute(std::vector<float>{static_cast<float>(c.frequency)}, std::vector<float>{1},
-                                         values).ok());
+        hpcp.compute(std::vector<float>{static_cast<float>(c.frequency)}, std::vector<float>{1}, values);
         EXPECT_EQ(loudestBin(values), c.bin) << c.frequency << " Hz against " << c.reference;
         EXPECT_FLOAT_EQ(values[c.bin], 1.0f);
     }
@@ -43,27 +45,29 @@ TEST(Hpcp, APeakLandsInTheBinOfItsPitchAgainstTheReference) {
 
 TEST(Hpcp, HarmonicsCreditTheirFundamentalAndBandsNormaliseApart) {
     // 1320 Hz is the third harmonic of A 440: with harmonics it also feeds A.
-    auto withHarmonics = Hpcp::create({.harmonics = 4, .bandPreset = false, .minFrequency = 25, .maxFrequency = 3500,
-                                       .normalized = HpcpNormalization::None});
+    const Hpcp withHarmonics({.harmonics = 4, .bandPreset = false, .minFrequency = 25, .maxFrequency = 3500,
+                              .normalized = HpcpNormalization::None});
     std::vector<float> values;
-    ASSERT_TRUE(withHarmonics.value().compute(std::vector<float>{1320}, std::vector<float>{1}, values).ok());
+    withHarmonics.compute(std::vector<float>{1320}, std::vector<float>{1}, values);
     EXPECT_GT(values[0], 0.5f);
     EXPECT_GT(values[7], values[0]);  // E itself still weighs most
 
     // A quiet treble note weighs as much as a loud bass note once the bands are normalised.
-    auto banded = Hpcp::create({.minFrequency = 25, .maxFrequency = 3500});
-    ASSERT_TRUE(banded.value().compute(std::vector<float>{220, 1046.5f}, std::vector<float>{1, 0.01f}, values).ok());
+    const Hpcp banded({.minFrequency = 25, .maxFrequency = 3500});
+    banded.compute(std::vector<float>{220, 1046.5f}, std::vector<float>{1, 0.01f}, values);
     EXPECT_NEAR(values[0], values[3], 1e-3);
 }
 
 TEST(Hpcp, RejectsParametersTheReferenceRejects) {
-    EXPECT_FALSE(Hpcp::create({.size = 30}).ok());
-    EXPECT_FALSE(Hpcp::create({.bandSplitFrequency = 100, .minFrequency = 25}).ok());
-    EXPECT_FALSE(Hpcp::create({.minFrequency = 25, .maxFrequency = 200}).ok());
-    EXPECT_FALSE(Hpcp::create({.size = 12, .windowSize = 0.5}).ok());
-    auto hpcp = Hpcp::create({});
+    EXPECT_THROW(Hpcp({.size = 30}), std::invalid_argument);
+    EXPECT_THROW(Hpcp({.bandSplitFrequency = 100, .minFrequency = 25}), std::invalid_argument);
+    EXPECT_THROW(Hpcp({.minFrequency = 25, .maxFrequency = 200}), std::invalid_argument);
+    EXPECT_THROW(Hpcp({.size = 12, .windowSize = 0.5}), std::invalid_argument);
+    EXPECT_THROW(Hpcp({.minFrequency = 0}), std::invalid_argument);
+    EXPECT_THROW(Hpcp({.nonLinear = true, .normalized = HpcpNormalization::UnitSum}), std::invalid_argument);
+    const Hpcp hpcp({});
     std::vector<float> values;
-    EXPECT_FALSE(hpcp.value().compute(std::vector<float>{440, 880}, std::vector<float>{1}, values).ok());
+    EXPECT_THROW(hpcp.compute(std::vector<float>{440, 880}, std::vector<float>{1}, values), std::invalid_argument);
 }
 
 TEST(SectionChroma, ATonePeaksOnItsPitchClassAtEitherReference) {
@@ -74,15 +78,13 @@ TEST(SectionChroma, ATonePeaksOnItsPitchClassAtEitherReference) {
     };
     const Case cases[] = {{440, 440, 9}, {432, 432, 9}, {testing::midiHz(60, 432), 432, 0}, {testing::midiHz(67), 440, 7}};
     for (const Case& c : cases) {
-        auto chroma = sectionChroma(testing::notes({c.frequency}, 2.0, 0.3), c.reference);
-        ASSERT_TRUE(chroma.ok());
-        ASSERT_TRUE(chroma->has_value());
-        const Chroma& values = **chroma;
+        const auto chroma = sectionChroma(testing::notes({c.frequency}, 2.0, 0.3), c.reference);
+        ASSERT_TRUE(chroma.has_value());
+        const Chroma& values = *chroma;
         EXPECT_EQ(std::max_element(values.begin(), values.end()) - values.begin(), c.pitchClass) << c.frequency;
     }
-    auto none = sectionChroma({}, 440);
-    ASSERT_TRUE(none.ok());
-    EXPECT_FALSE(none->has_value());
+    EXPECT_FALSE(sectionChroma({}, 440).has_value());
+    EXPECT_THROW(sectionChroma({}, 0), std::invalid_argument);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/tonal/spectral_peaks.h"
+#include "dsp/tonal/spectral_whitening.h"
 
 #include "dsp/spectral/spectrum.h"
 #include "dsp/spectral/windowing.h"
@@ -6,14 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace korvani::dsp {
 namespace {
 
 // Range 10 over 11 bins: one unit per bin, so positions read as bin numbers.
 SpectralPeaks unitPeaks(PeakOrder order, int maxPeaks = 100, double threshold = 0) {
-    return SpectralPeaks::create({.sampleRate = 20, .maxPeaks = maxPeaks, .maxFrequency = 10, .minFrequency = 0,
-                                  .magnitudeThreshold = threshold, .orderBy = order})
-        .value();
+    return SpectralPeaks({.sampleRate = 20, .maxPeaks = maxPeaks, .maxFrequency = 10, .minFrequency = 0,
+                          .magnitudeThreshold = threshold, .orderBy = order});
 }
 
 TEST(SpectralPeaks, FindsInterpolatedPeaksPlateausAndEdges) {
@@ -33,7 +37,7 @@ TEST(SpectralPeaks, FindsInterpolatedPeaksPlateausAndEdges) {
     };
     for (const Case& c : cases) {
         Peaks peaks;
-        ASSERT_TRUE(unitPeaks(PeakOrder::Frequency).compute(c.spectrum, peaks).ok()) << c.what;
+        unitPeaks(PeakOrder::Frequency).compute(c.spectrum, peaks);
         ASSERT_EQ(peaks.frequencies.size(), c.frequencies.size()) << c.what;
         for (std::size_t i = 0; i < c.frequencies.size(); ++i)
             EXPECT_NEAR(peaks.frequencies[i], c.frequencies[i], 1e-5) << c.what;
@@ -43,12 +47,12 @@ TEST(SpectralPeaks, FindsInterpolatedPeaksPlateausAndEdges) {
 TEST(SpectralPeaks, OrdersCutsAndThresholds) {
     const std::vector<float> spectrum = {0, 2, 0, 5, 0, 1, 0, 5, 0, 0, 0};
     Peaks peaks;
-    ASSERT_TRUE(unitPeaks(PeakOrder::Frequency).compute(spectrum, peaks).ok());
+    unitPeaks(PeakOrder::Frequency).compute(spectrum, peaks);
     EXPECT_EQ(peaks.frequencies, (std::vector<float>{1, 3, 5, 7}));
     // Loudest first; the tie at 5 keeps the lower frequency first.
-    ASSERT_TRUE(unitPeaks(PeakOrder::Magnitude, 3).compute(spectrum, peaks).ok());
+    unitPeaks(PeakOrder::Magnitude, 3).compute(spectrum, peaks);
     EXPECT_EQ(peaks.frequencies, (std::vector<float>{3, 7, 1}));
-    ASSERT_TRUE(unitPeaks(PeakOrder::Frequency, 100, 1.5).compute(spectrum, peaks).ok());
+    unitPeaks(PeakOrder::Frequency, 100, 1.5).compute(spectrum, peaks);
     EXPECT_EQ(peaks.frequencies, (std::vector<float>{1, 3, 7}));
 }
 
@@ -60,18 +64,22 @@ TEST(SpectralPeaks, LocatesASineBetweenBinsWithinACent) {
     windowing.apply(std::span(signal).first(4096), windowed);
     Spectrum(4096).compute(windowed, magnitudes);
     Peaks peaks;
-    auto finder = SpectralPeaks::create({.maxPeaks = 1, .maxFrequency = 1500, .orderBy = PeakOrder::Magnitude});
-    ASSERT_TRUE(finder.value().compute(magnitudes, peaks).ok());
+    SpectralPeaks({.maxPeaks = 1, .maxFrequency = 1500, .orderBy = PeakOrder::Magnitude}).compute(magnitudes, peaks);
     ASSERT_EQ(peaks.frequencies.size(), 1u);
     EXPECT_NEAR(1200 * std::log2(peaks.frequencies[0] / 1000.3), 0, 1.0);
     EXPECT_NEAR(peaks.magnitudes[0], 0.5, 0.02);  // the normalised window keeps amplitude
 }
 
 TEST(SpectralPeaks, RejectsUnusableInput) {
-    EXPECT_FALSE(SpectralPeaks::create({.maxFrequency = 100, .minFrequency = 100}).ok());
-    EXPECT_FALSE(SpectralPeaks::create({.maxPeaks = 0}).ok());
+    EXPECT_THROW(SpectralPeaks({.maxFrequency = 100, .minFrequency = 100}), std::invalid_argument);
+    EXPECT_THROW(SpectralPeaks({.maxPeaks = 0}), std::invalid_argument);
     Peaks peaks;
-    EXPECT_FALSE(SpectralPeaks::create({}).value().compute(std::vector<float>{1}, peaks).ok());
+    EXPECT_THROW(SpectralPeaks({}).compute(std::vector<float>{1}, peaks), std::invalid_argument);
+    // Whitening refuses peak lists that do not pair up and envelopes of a single point.
+    std::vector<float> whitened;
+    EXPECT_THROW(SpectralWhitening({}).compute(std::vector<float>(1025, 1.0f), std::vector<float>{440}, {}, whitened),
+                 std::invalid_argument);
+    EXPECT_THROW(SpectralWhitening({.maxFrequency = 50}), std::invalid_argument);
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 #include "jobs/analysis/tonality_stage.h"
 
 #include "signals.h"
@@ -68,19 +71,19 @@ TEST(AnalyzeTonality, RecordsFailingMeasurementsAndGoesOn) {
     // Two sections: 0-15 s and 15-20 s, both audible.
     const auto signal = testing::notes({440}, 20, 0.2);
     TonalDetectors detectors;
-    detectors.tuning = [&](std::span<const float> window, int frameSize) -> Result<std::vector<float>> {
+    detectors.tuning = [&](std::span<const float> window, int frameSize) {
         const bool secondWindow = window.data() == signal.data() + 5 * 44100;
-        if (frameSize == 32768 && secondWindow) return Result<std::vector<float>>::failure(QStringLiteral("wide failed"));
+        if (frameSize == 32768 && secondWindow) throw std::invalid_argument("wide failed");
         return std::vector<float>{441.0f};
     };
-    detectors.chroma = [&](std::span<const float> section, double) -> Result<std::optional<Chroma>> {
-        if (section.data() != signal.data()) return Result<std::optional<Chroma>>::failure(QStringLiteral("no chroma"));
+    detectors.chroma = [&](std::span<const float> section, double) {
+        if (section.data() != signal.data()) throw std::runtime_error("no chroma");
         return std::optional<Chroma>(Chroma{1, 0, 0.5, 0, 0.8, 0.4, 0, 0.9, 0, 0.3, 0, 0.2});
     };
-    detectors.keyPcp = [](std::span<const float>, double) { return Result<std::vector<float>>(std::vector<float>(36)); };
-    detectors.key = [](std::span<const float>, const QString& profile) -> Result<KeyResult> {
-        if (profile == QStringLiteral("krumhansl")) throw std::runtime_error("boom");
-        return KeyResult{QStringLiteral("C"), QStringLiteral("major"), 0.8, 0.1};
+    detectors.keyPcp = [](std::span<const float>, double) { return std::vector<float>(36); };
+    detectors.key = [](std::span<const float>, KeyProfile profile) {
+        if (profile == KeyProfile::Krumhansl) throw std::runtime_error("boom");
+        return KeyResult{"C", "major", 0.8, 0.1};
     };
 
     auto stage = analyzeTonality(signal, {}, {.threads = 1, .detectors = detectors});
