@@ -1,7 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Our own design of the method in I. Sha'ath, "Estimation of key in digital music
+// recordings", MSc thesis, Birkbeck College, University of London, 2011.
 #include "dsp/keycheck/key_profiles.h"
 
-#include <cassert>
 #include <cmath>
+#include <stdexcept>
 
 namespace korvani::dsp::keycheck {
 namespace {
@@ -56,18 +61,18 @@ const Profiles& profiles() {
 }  // namespace
 
 double bandFrequency(int band) {
-    assert(band >= 0 && band < kBands);
+    if (band < 0 || band >= kBands) throw std::invalid_argument("key check: no such band");
     constexpr int kBandOfA4 = 3 * kSemitones + kPitchClassOfA;  // band 0 is C1, band 36 C4
     return 440.0 * std::exp2((band - kBandOfA4) / static_cast<double>(kSemitones));
 }
 
 std::string_view keyName(int key) {
-    assert(key >= 0 && key <= kSilence);
+    if (key < 0 || key > kSilence) throw std::invalid_argument("key check: no such key");
     return kKeyNames[static_cast<std::size_t>(key)];
 }
 
 double keyScore(const BandVector& bands, int key) {
-    assert(key >= 0 && key < kKeyCount);
+    if (key < 0 || key >= kKeyCount) throw std::invalid_argument("key check: no such key");
     const BandVector& profile = profiles().byKey[static_cast<std::size_t>(key)];
     double dotProduct = 0;
     double energy = 0;

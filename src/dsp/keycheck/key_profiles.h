@@ -1,3 +1,8 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Our own design of the method in I. Sha'ath, "Estimation of key in digital music
+// recordings", MSc thesis, Birkbeck College, University of London, 2011.
 #pragma once
 
 #include <array>
@@ -12,7 +17,7 @@ inline constexpr int kSemitones = 12;
 inline constexpr int kOctaves = 6;
 inline constexpr int kBands = kSemitones * kOctaves;
 
-// Centre frequency of band 0 … kBands − 1.
+// Centre frequency of band 0 … kBands − 1 (std::invalid_argument for another band).
 double bandFrequency(int band);
 
 using BandVector = std::array<double, kBands>;
@@ -22,7 +27,8 @@ using BandVector = std::array<double, kBands>;
 inline constexpr int kKeyCount = 24;
 inline constexpr int kSilence = kKeyCount;
 
-// "A Major", "Bb Minor", … with flats for the black keys, or "Silence".
+// "A Major", "Bb Minor", … with flats for the black keys, or "Silence" (std::invalid_argument
+// for a number above kSilence or below 0).
 std::string_view keyName(int key);
 
 // The key whose tone profile has the largest cosine similarity with `bands` (the summed
@@ -30,7 +36,8 @@ std::string_view keyName(int key);
 // means there was no energy at all.
 int classifyKey(const BandVector& bands);
 
-// The cosine similarity of `bands` with key `key`'s profile (for tests and diagnostics).
+// The cosine similarity of `bands` with key `key`'s profile (for tests and diagnostics;
+// std::invalid_argument for a key outside 0 … kKeyCount − 1).
 double keyScore(const BandVector& bands, int key);
 
 }  // namespace korvani::dsp::keycheck

@@ -1,8 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Our own design of a step in the signal path of I. Sha'ath, "Estimation of key in digital
+// music recordings", MSc thesis, Birkbeck College, University of London, 2011; the filter is
+// the textbook windowed-sinc low-pass.
 #include "dsp/keycheck/low_pass_decimator.h"
 
-#include <cassert>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace korvani::dsp::keycheck {
 namespace {
@@ -21,12 +27,22 @@ float dot(const float* a, const float* b, int n) {
     return sum;
 }
 
+const LowPassDecimatorParams& checked(const LowPassDecimatorParams& p) {
+    if (!(p.sampleRate > 0) || !std::isfinite(p.sampleRate))
+        throw std::invalid_argument("low-pass: the sample rate must be positive and finite");
+    if (!(p.cutoffHz > 0 && p.cutoffHz < p.sampleRate / 2))
+        throw std::invalid_argument("low-pass: the corner must lie between 0 Hz and the Nyquist frequency");
+    if (p.order < 2 || p.order % 2 != 0) throw std::invalid_argument("low-pass: the order must be even and at least 2");
+    if (p.factor < 1) throw std::invalid_argument("low-pass: the decimation factor must be at least 1");
+    return p;
+}
+
 }  // namespace
 
-LowPassDecimator::LowPassDecimator(double sampleRate, double cutoffHz, int order, int factor)
-    : factor_(factor), delay_(order / 2) {
-    assert(order > 0 && order % 2 == 0 && factor >= 1 && sampleRate > 0);
-    const double fc = cutoffHz / sampleRate;  // cycles per sample
+LowPassDecimator::LowPassDecimator(const LowPassDecimatorParams& params)
+    : factor_(checked(params).factor), delay_(params.order / 2) {
+    const int order = params.order;
+    const double fc = params.cutoffHz / params.sampleRate;  // cycles per sample
     std::vector<double> taps(static_cast<std::size_t>(order) + 1);
     double sum = 0;
     for (int n = 0; n <= order; ++n) {

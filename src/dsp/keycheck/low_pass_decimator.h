@@ -1,3 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Our own design of a step in the signal path of I. Sha'ath, "Estimation of key in digital
+// music recordings", MSc thesis, Birkbeck College, University of London, 2011; the filter is
+// the textbook windowed-sinc low-pass.
 #pragma once
 
 #include <cstdint>
@@ -6,16 +12,24 @@
 
 namespace korvani::dsp::keycheck {
 
+// The defaults are about the detector's at 44.1 kHz.
+struct LowPassDecimatorParams {
+    double sampleRate = 44100;  // Hz, > 0 and finite
+    double cutoffHz = 1999.2;   // above 0 and below sampleRate / 2
+    int order = 160;            // even, >= 2: the filter has order + 1 taps
+    int factor = 10;            // >= 1: every factor-th filtered sample is kept
+};
+
 // Linear-phase FIR low-pass followed by keeping every `factor`-th sample, on a stream.
 // Only the kept outputs are computed, so the cost per input sample is taps ÷ factor.
 // The output is aligned with the input (the filter's delay is compensated): output k is
 // the filtered signal at input frame k × factor, with zeros assumed before the first and
-// after the last input sample.
+// after the last input sample. The filter is a Hamming-windowed ideal low-pass with its
+// corner at `cutoffHz`, scaled to unit gain at 0 Hz. Throws std::invalid_argument for
+// parameters outside their ranges.
 class LowPassDecimator {
 public:
-    // A Hamming-windowed ideal low-pass of `order` + 1 taps (order even) with its corner at
-    // `cutoffHz`, scaled to unit gain at 0 Hz.
-    LowPassDecimator(double sampleRate, double cutoffHz, int order, int factor);
+    explicit LowPassDecimator(const LowPassDecimatorParams& params);
 
     // Filters `input` and appends every output whose inputs are all known to `out`.
     void push(std::span<const float> input, std::vector<float>& out);

@@ -1,7 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Our own design of the method in I. Sha'ath, "Estimation of key in digital music
+// recordings", MSc thesis, Birkbeck College, University of London, 2011.
 #include "dsp/keycheck/progressive_key_detector.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace korvani::dsp::keycheck {
 namespace {
@@ -11,26 +18,36 @@ namespace {
 constexpr double kCornerAboveTopBand = 1.012;
 constexpr double kNyquistAboveTopBand = 1.10;
 
+// 0 for rates too low to hold the highest band, or not finite.
 int decimationFactorFor(double sampleRate) {
-    return static_cast<int>(std::floor(sampleRate / 2 / (bandFrequency(kBands - 1) * kNyquistAboveTopBand)));
+    const double factor = std::floor(sampleRate / 2 / (bandFrequency(kBands - 1) * kNyquistAboveTopBand));
+    if (!(factor >= 1 && factor <= std::numeric_limits<int>::max())) return 0;
+    return static_cast<int>(factor);
+}
+
+int checkedFactor(double sampleRate, int channelCount) {
+    if (!ProgressiveKeyDetector::accepts(sampleRate, channelCount))
+        throw std::invalid_argument("key check: cannot analyse this channel count or sample rate");
+    return decimationFactorFor(sampleRate);
 }
 
 }  // namespace
 
-std::unique_ptr<ProgressiveKeyDetector> ProgressiveKeyDetector::create(double sampleRate, int channelCount) {
-    if (channelCount < 1 || !std::isfinite(sampleRate)) return nullptr;
+bool ProgressiveKeyDetector::accepts(double sampleRate, int channelCount) {
+    if (channelCount < 1) return false;
     const int factor = decimationFactorFor(sampleRate);
-    if (factor < 1) return nullptr;
-    auto detector = std::make_unique<ProgressiveKeyDetector>(Checked{}, sampleRate, channelCount, factor);
-    if (!detector->spectrum_.valid()) return nullptr;
-    return detector;
+    return factor >= 1 && LogFrequencySpectrum::accepts({.sampleRate = sampleRate / factor, .frameSize = kFrameSize});
 }
 
-ProgressiveKeyDetector::ProgressiveKeyDetector(Checked, double sampleRate, int channelCount, int factor)
+ProgressiveKeyDetector::ProgressiveKeyDetector(double sampleRate, int channelCount)
     : channels_(channelCount),
-      analysisRate_(sampleRate / factor),
-      lowPass_(sampleRate, bandFrequency(kBands - 1) * kCornerAboveTopBand, kLowPassOrder, factor),
-      spectrum_(sampleRate / factor, kFrameSize) {
+      factor_(checkedFactor(sampleRate, channelCount)),
+      analysisRate_(sampleRate / factor_),
+      lowPass_({.sampleRate = sampleRate,
+                .cutoffHz = bandFrequency(kBands - 1) * kCornerAboveTopBand,
+                .order = kLowPassOrder,
+                .factor = factor_}),
+      spectrum_({.sampleRate = analysisRate_, .frameSize = kFrameSize}) {
     paddedFrame_.resize(kFrameSize);
 }
 

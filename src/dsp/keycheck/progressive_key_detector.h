@@ -1,3 +1,8 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+//
+// Our own design of the method in I. Sha'ath, "Estimation of key in digital music
+// recordings", MSc thesis, Birkbeck College, University of London, 2011.
 #pragma once
 
 #include "dsp/keycheck/key_profiles.h"
@@ -5,16 +10,14 @@
 #include "dsp/keycheck/low_pass_decimator.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 namespace korvani::dsp::keycheck {
 
-// Key of a recording fed in chunks, after Sha'ath, "Estimation of key in digital music
-// recordings" (2011): the channels are averaged, low-passed just above the highest band
-// and decimated to a rate of about 4.4 kHz; frames of 16384 samples (hop 4096, Blackman)
+// Key of a recording fed in chunks, after Sha'ath: the channels are averaged, low-passed
+// just above the highest band and decimated to a rate of about 4.4 kHz; frames of 16384 samples (hop 4096, Blackman)
 // go through the log-frequency analysis; the band energies of all frames are summed over
 // the whole stream and compared with the 24 key profiles. Memory stays constant whatever
 // the length: only one frame of decimated audio is kept.
@@ -27,9 +30,12 @@ public:
     static constexpr int kHopSize = kFrameSize / 4;
     static constexpr int kLowPassOrder = 160;
 
-    // Null for a channel count below 1 or a rate too low to hold the highest band
-    // (below about 4.35 kHz) or not finite.
-    static std::unique_ptr<ProgressiveKeyDetector> create(double sampleRate, int channelCount);
+    // Whether a stream of this format can be analysed: at least one channel and a finite
+    // rate high enough to hold the highest band (about 4.35 kHz).
+    static bool accepts(double sampleRate, int channelCount);
+
+    // Throws std::invalid_argument for a format accepts() refuses.
+    ProgressiveKeyDetector(double sampleRate, int channelCount);
 
     // Appends samples interleaved by frame. A chunk may end inside a frame; the rest of
     // that frame is expected at the start of the next chunk. Samples that are not finite
@@ -48,16 +54,11 @@ public:
     const BandVector& bands() const { return bands_; }
     std::int64_t analysedFrames() const { return analysedFrames_; }
 
-    // Only through create(), which checks the parameters first.
-    struct Checked {
-        explicit Checked() = default;
-    };
-    ProgressiveKeyDetector(Checked, double sampleRate, int channelCount, int factor);
-
 private:
     void analyseWholeFrames();
 
     int channels_;
+    int factor_;
     double analysisRate_;
     LowPassDecimator lowPass_;
     LogFrequencySpectrum spectrum_;

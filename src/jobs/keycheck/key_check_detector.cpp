@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 #include "jobs/keycheck/key_check_detector.h"
 
 #include "dsp/keycheck/progressive_key_detector.h"
@@ -14,21 +17,21 @@ QByteArray nameOf(int key) {
 
 class ProgressiveDetector final : public KeyCheckDetector {
 public:
-    explicit ProgressiveDetector(std::unique_ptr<kc::ProgressiveKeyDetector> detector) : detector_(std::move(detector)) {}
-    void feed(std::span<const float> interleaved) override { detector_->feed(interleaved); }
-    QByteArray currentKey() const override { return nameOf(detector_->currentKey()); }
-    QByteArray finalKey() override { return nameOf(detector_->finish()); }
+    ProgressiveDetector(double sampleRate, int channelCount) : detector_(sampleRate, channelCount) {}
+    void feed(std::span<const float> interleaved) override { detector_.feed(interleaved); }
+    QByteArray currentKey() const override { return nameOf(detector_.currentKey()); }
+    QByteArray finalKey() override { return nameOf(detector_.finish()); }
 
 private:
-    std::unique_ptr<kc::ProgressiveKeyDetector> detector_;
+    kc::ProgressiveKeyDetector detector_;
 };
 
 }  // namespace
 
 std::unique_ptr<KeyCheckDetector> makeProgressiveKeyDetector(double sampleRate, int channelCount) {
-    auto detector = kc::ProgressiveKeyDetector::create(sampleRate, channelCount);
-    if (!detector) return nullptr;
-    return std::make_unique<ProgressiveDetector>(std::move(detector));
+    // A format the detector refuses is the job's "cannot analyse", not an error.
+    if (!kc::ProgressiveKeyDetector::accepts(sampleRate, channelCount)) return nullptr;
+    return std::make_unique<ProgressiveDetector>(sampleRate, channelCount);
 }
 
 }  // namespace korvani

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
 // Synthesised test signals for the key cross-check: a cadence that states its key plainly.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/keycheck/progressive_key_detector.h"
 #include "tests/dsp/keycheck/cadence.h"
 
@@ -5,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace korvani::dsp::keycheck {
@@ -23,14 +26,12 @@ struct Format {
 const Format kFormats[] = {{44100, 2}, {48000, 1}, {22050, 2}};
 
 std::string detect(const std::vector<float>& interleaved, const Format& format) {
-    auto detector = ProgressiveKeyDetector::create(format.rate, format.channels);
-    EXPECT_NE(detector, nullptr);
-    if (!detector) return {};
+    ProgressiveKeyDetector detector(format.rate, format.channels);
     // Five-second chunks, as the job receives them.
     const std::size_t chunk = static_cast<std::size_t>(format.rate) * 5 * static_cast<std::size_t>(format.channels);
     for (std::size_t offset = 0; offset < interleaved.size(); offset += chunk)
-        detector->feed(std::span(interleaved).subspan(offset, std::min(chunk, interleaved.size() - offset)));
-    return std::string(keyName(detector->finish()));
+        detector.feed(std::span(interleaved).subspan(offset, std::min(chunk, interleaved.size() - offset)));
+    return std::string(keyName(detector.finish()));
 }
 
 class EveryKey : public ::testing::TestWithParam<int> {};
@@ -54,72 +55,72 @@ INSTANTIATE_TEST_SUITE_P(KeyDetector, EveryKey, ::testing::Range(0, 24), [](cons
 TEST(KeyDetector, ChunkBoundariesDoNotChangeTheAnalysis) {
     // Chunks that split stereo frames and filter windows must give exactly what one feed does.
     const auto stereo = interleave(cadence(2, false, 44100, 2));
-    auto whole = ProgressiveKeyDetector::create(44100, 2);
-    whole->feed(stereo);
-    const int wholeKey = whole->finish();
+    ProgressiveKeyDetector whole(44100, 2);
+    whole.feed(stereo);
+    const int wholeKey = whole.finish();
 
-    auto pieces = ProgressiveKeyDetector::create(44100, 2);
+    ProgressiveKeyDetector pieces(44100, 2);
     const std::size_t sizes[] = {1, 3, 7777, 2, 100001, 4095, 1};
     std::size_t offset = 0;
     for (std::size_t i = 0; offset < stereo.size(); ++i) {
         const std::size_t count = std::min(sizes[i % std::size(sizes)], stereo.size() - offset);
-        pieces->feed(std::span(stereo).subspan(offset, count));
+        pieces.feed(std::span(stereo).subspan(offset, count));
         offset += count;
     }
-    EXPECT_EQ(pieces->finish(), wholeKey);
-    EXPECT_EQ(pieces->analysedFrames(), whole->analysedFrames());
-    for (int b = 0; b < kBands; ++b) EXPECT_EQ(pieces->bands()[b], whole->bands()[b]) << "band " << b;
+    EXPECT_EQ(pieces.finish(), wholeKey);
+    EXPECT_EQ(pieces.analysedFrames(), whole.analysedFrames());
+    for (int b = 0; b < kBands; ++b) EXPECT_EQ(pieces.bands()[b], whole.bands()[b]) << "band " << b;
 }
 
 TEST(KeyDetector, FramesCoverTheWholeStream) {
     // 44.1 kHz decimates to 4410 Hz. 20 s give 88200 samples: frames start every 4096
     // samples below that (22 frames), the last ones zero-padded. Before finish() the filter
     // still holds back the last 80 input samples, so 88192 samples give 18 whole frames.
-    auto detector = ProgressiveKeyDetector::create(44100, 1);
-    EXPECT_EQ(detector->decimationFactor(), 10);
+    ProgressiveKeyDetector detector(44100, 1);
+    EXPECT_EQ(detector.decimationFactor(), 10);
     const auto mono = cadence(9, true, 44100, 1)[0];
     std::vector<float> twenty(static_cast<std::size_t>(20 * 44100));
     for (std::size_t i = 0; i < twenty.size(); ++i) twenty[i] = mono[i % mono.size()];
-    detector->feed(twenty);
-    EXPECT_EQ(detector->analysedFrames(), 18);
-    EXPECT_EQ(std::string(keyName(detector->currentKey())), "A Minor");
-    EXPECT_EQ(std::string(keyName(detector->finish())), "A Minor");
-    EXPECT_EQ(detector->analysedFrames(), 22);
+    detector.feed(twenty);
+    EXPECT_EQ(detector.analysedFrames(), 18);
+    EXPECT_EQ(std::string(keyName(detector.currentKey())), "A Minor");
+    EXPECT_EQ(std::string(keyName(detector.finish())), "A Minor");
+    EXPECT_EQ(detector.analysedFrames(), 22);
 }
 
 TEST(KeyDetector, SilenceWhenThereIsNoEnergy) {
-    auto untouched = ProgressiveKeyDetector::create(44100, 2);
-    EXPECT_EQ(untouched->finish(), kSilence);
+    ProgressiveKeyDetector untouched(44100, 2);
+    EXPECT_EQ(untouched.finish(), kSilence);
 
-    auto zeros = ProgressiveKeyDetector::create(44100, 2);
-    zeros->feed(std::vector<float>(44100 * 2 * 8, 0.0f));
-    EXPECT_EQ(zeros->currentKey(), kSilence);
-    EXPECT_EQ(std::string(keyName(zeros->finish())), "Silence");
+    ProgressiveKeyDetector zeros(44100, 2);
+    zeros.feed(std::vector<float>(44100 * 2 * 8, 0.0f));
+    EXPECT_EQ(zeros.currentKey(), kSilence);
+    EXPECT_EQ(std::string(keyName(zeros.finish())), "Silence");
 
     // Less than one frame of sound still counts once the tail is analysed.
-    auto shortTone = ProgressiveKeyDetector::create(44100, 1);
-    shortTone->feed(std::span(cadence(0, false, 44100, 1)[0]).first(44100));
-    EXPECT_EQ(shortTone->currentKey(), kSilence);
-    EXPECT_NE(shortTone->finish(), kSilence);
+    ProgressiveKeyDetector shortTone(44100, 1);
+    shortTone.feed(std::span(cadence(0, false, 44100, 1)[0]).first(44100));
+    EXPECT_EQ(shortTone.currentKey(), kSilence);
+    EXPECT_NE(shortTone.finish(), kSilence);
 }
 
 TEST(KeyDetector, NonFiniteSamplesCountAsSilence) {
     auto samples = interleave(cadence(10, true, 44100, 2));
-    auto clean = ProgressiveKeyDetector::create(44100, 2);
-    clean->feed(samples);
-    const int cleanKey = clean->finish();
+    ProgressiveKeyDetector clean(44100, 2);
+    clean.feed(samples);
+    const int cleanKey = clean.finish();
     ASSERT_EQ(std::string(keyName(cleanKey)), "Bb Minor");
 
     samples[1000] = std::numeric_limits<float>::quiet_NaN();
     samples[50001] = std::numeric_limits<float>::infinity();
     samples[200000] = -std::numeric_limits<float>::infinity();
-    auto damaged = ProgressiveKeyDetector::create(44100, 2);
-    damaged->feed(samples);
-    EXPECT_EQ(damaged->finish(), cleanKey);
-    for (double band : damaged->bands()) EXPECT_TRUE(std::isfinite(band));
+    ProgressiveKeyDetector damaged(44100, 2);
+    damaged.feed(samples);
+    EXPECT_EQ(damaged.finish(), cleanKey);
+    for (double band : damaged.bands()) EXPECT_TRUE(std::isfinite(band));
 }
 
-TEST(KeyDetector, CreateChecksTheFormat) {
+TEST(KeyDetector, AcceptsOnlyFormatsItCanAnalyse) {
     struct Case {
         double rate;
         int channels;
@@ -129,14 +130,14 @@ TEST(KeyDetector, CreateChecksTheFormat) {
         {44100, 2, 10}, {48000, 2, 11}, {96000, 1, 22}, {8000, 1, 1}, {22050, 2, 5},
         {4000, 1, 0},  // cannot hold the highest band
         {44100, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 1, 0}, {0, 1, 0}, {-44100, 1, 0},
+        {std::numeric_limits<double>::infinity(), 1, 0}, {1e300, 1, 0},  // no usable factor
     };
     for (const Case& c : cases) {
-        auto detector = ProgressiveKeyDetector::create(c.rate, c.channels);
+        EXPECT_EQ(ProgressiveKeyDetector::accepts(c.rate, c.channels), c.factor != 0) << c.rate << " Hz, " << c.channels << " ch";
         if (c.factor == 0) {
-            EXPECT_EQ(detector, nullptr) << c.rate << " Hz, " << c.channels << " ch";
+            EXPECT_THROW(ProgressiveKeyDetector(c.rate, c.channels), std::invalid_argument) << c.rate << " Hz, " << c.channels << " ch";
         } else {
-            ASSERT_NE(detector, nullptr) << c.rate << " Hz, " << c.channels << " ch";
-            EXPECT_EQ(detector->decimationFactor(), c.factor) << c.rate;
+            EXPECT_EQ(ProgressiveKeyDetector(c.rate, c.channels).decimationFactor(), c.factor) << c.rate;
         }
     }
 }

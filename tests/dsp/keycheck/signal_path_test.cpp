@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/keycheck/key_profiles.h"
 #include "dsp/keycheck/log_frequency_spectrum.h"
 #include "dsp/keycheck/low_pass_decimator.h"
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace korvani::dsp::keycheck {
@@ -40,7 +43,7 @@ TEST(LowPassDecimator, PassesTheBandsAndStopsWhatWouldAlias) {
         {8000, 0, 0.01},
     };
     for (const Case& c : cases) {
-        LowPassDecimator filter(44100, corner, 160, 10);
+        LowPassDecimator filter({.sampleRate = 44100, .cutoffHz = corner, .order = 160, .factor = 10});
         std::vector<float> out;
         const auto input = c.hz == 0 ? std::vector<float>(44100, 1.0f) : sine(c.hz, 44100, 44100);
         filter.push(input, out);
@@ -54,7 +57,7 @@ TEST(LowPassDecimator, PassesTheBandsAndStopsWhatWouldAlias) {
 TEST(LowPassDecimator, OutputIsAlignedAndComplete) {
     // An impulse at input frame 1230 shows up, delay-compensated, at output 123; pushing in
     // pieces and finishing gives one output per `factor` input frames, ceiling.
-    LowPassDecimator filter(44100, 2000, 160, 10);
+    LowPassDecimator filter({.sampleRate = 44100, .cutoffHz = 2000, .order = 160, .factor = 10});
     std::vector<float> input(2005, 0.0f);
     input[1230] = 1.0f;
     std::vector<float> out;
@@ -68,8 +71,7 @@ TEST(LowPassDecimator, OutputIsAlignedAndComplete) {
 
 TEST(LogFrequencySpectrum, ToneLandsInItsBand) {
     const double rate = 4410;  // 44.1 kHz after decimation
-    LogFrequencySpectrum spectrum(rate, 16384);
-    ASSERT_TRUE(spectrum.valid());
+    LogFrequencySpectrum spectrum({.sampleRate = rate, .frameSize = 16384});
     for (int band : {0, 1, 21, 45, 46, 70, 71}) {
         BandVector bands{};
         spectrum.accumulate(sine(bandFrequency(band), rate, 16384), bands);
@@ -86,9 +88,37 @@ TEST(LogFrequencySpectrum, ToneLandsInItsBand) {
 }
 
 TEST(LogFrequencySpectrum, RefusesFramesThatCannotResolveTheBands) {
-    EXPECT_FALSE(LogFrequencySpectrum(4410, 2048).valid());   // 2.2 Hz bins, semitones 1.9 Hz apart at C1
-    EXPECT_FALSE(LogFrequencySpectrum(4000, 16384).valid());  // B6's window reaches past 2000 Hz
-    EXPECT_TRUE(LogFrequencySpectrum(8000, 16384).valid());
+    struct Case {
+        double rate;
+        int frameSize;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {4410, 2048, false},   // 2.2 Hz bins, semitones 1.9 Hz apart at C1
+        {4000, 16384, false},  // B6's window reaches past 2000 Hz
+        {8000, 16384, true},
+    };
+    for (const Case& c : cases) {
+        const LogFrequencySpectrumParams params{.sampleRate = c.rate, .frameSize = c.frameSize};
+        EXPECT_EQ(LogFrequencySpectrum::accepts(params), c.accepted) << c.rate << " Hz, " << c.frameSize;
+        if (!c.accepted) {
+            EXPECT_THROW(LogFrequencySpectrum{params}, std::invalid_argument) << c.rate << " Hz, " << c.frameSize;
+        }
+    }
+}
+
+TEST(LowPassDecimator, RefusesUnusableFilters) {
+    const LowPassDecimatorParams invalid[] = {
+        {.order = 159},             // odd: no whole-sample delay
+        {.order = 0},
+        {.cutoffHz = 30000},        // above Nyquist
+        {.factor = 0},
+        {.sampleRate = -44100},
+    };
+    for (const LowPassDecimatorParams& p : invalid)
+        EXPECT_THROW(LowPassDecimator{p}, std::invalid_argument) << p.order << ", " << p.cutoffHz << " Hz, " << p.factor;
+    EXPECT_THROW(keyName(kSilence + 1), std::invalid_argument);
+    EXPECT_THROW(bandFrequency(kBands), std::invalid_argument);
 }
 
 TEST(KeyProfiles, BandsAndNames) {
