@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 # korvani_add_library(<name> SOURCES <files...> [PUBLIC <targets...>] [PRIVATE <targets...>])
 # One static library per layer folder; every library sees the source tree from src/.
 function(korvani_add_library name)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 # Warnings and sanitizers apply to every target of the project (not to imported libraries).
 add_compile_options(-Wall -Wextra)
 if(KORVANI_WERROR)

@@ -1,4 +1,8 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Fails when a source file under src/ includes a header from a layer listed after its own in
 src/CMakeLists.txt, when a pure layer (core/) uses threads or file I/O, or when a layer below
 the widgets uses Qt Widgets. Prints every offending line."""

@@ -1,4 +1,8 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Reads a ZIP archive with Python's zipfile and by walking its records by hand, and prints
 what the tests check as one JSON object. With a second argument, extracts the entries there."""
 import json

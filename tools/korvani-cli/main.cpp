@@ -1,5 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 #include "analyze_command.h"
 #include "export_command.h"
+
+#include "session/about.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -14,6 +19,8 @@ void printUsage(QTextStream& out) {
            "                                     decode and analyse each file, one JSON object per line\n"
            "  export  [--profile ID] [--headroom 0|-6|-8] [--bpm X] [--key K] (--out DIR | --zip FILE) FILE...\n"
            "                                     write 24-bit WAV files or one session ZIP\n"
+           "  --version                          the version and licence\n"
+           "  --licenses                         the libraries and fonts Korvani ships, with their licences\n"
            "  --help                             show this text\n"
            "\n"
            "analyze runs the import and analysis of the application on each file on its own: the\n"
@@ -36,6 +43,23 @@ void printUsage(QTextStream& out) {
            "was exported, 1 when any failed, 2 on a usage error.\n";
 }
 
+void printVersion(QTextStream& out) {
+    out << korvani::kProgramName << ' ' << korvani::programVersion() << '\n'
+        << "Licence: " << korvani::kProgramLicence << " (GNU Affero General Public License, version 3 or later)\n"
+        << "This program comes with ABSOLUTELY NO WARRANTY. It is free software: you may redistribute\n"
+           "and modify it under the terms of that licence. korvani-cli --licenses lists what it ships.\n";
+}
+
+void printLicences(QTextStream& out) {
+    out << korvani::kProgramName << ' ' << korvani::programVersion() << ", " << korvani::kProgramLicence << '\n'
+        << "Licence texts: LICENSES/<licence>.txt; copyright statements: assets/vendor/<notice>.\n\n";
+    for (const korvani::ShippedComponent& component : korvani::shippedComponents()) {
+        out << component.name << "\n  " << component.role << "\n  " << component.licence;
+        if (*component.notice != '\0') out << "  (assets/vendor/" << component.notice << ')';
+        out << '\n';
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +71,14 @@ int main(int argc, char** argv) {
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printUsage(out);
         return args.isEmpty() ? 2 : 0;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        printVersion(out);
+        return 0;
+    }
+    if (args.first() == QLatin1String("--licenses")) {
+        printLicences(out);
+        return 0;
     }
     if (args.first() == QLatin1String("analyze")) return korvani::cli::runAnalyze(args.mid(1), out, err);
     if (args.first() == QLatin1String("export")) return korvani::cli::runExport(args.mid(1), out, err);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 #include "jobs/keycheck/key_check_thread_job.h"
 
 #include <QMetaObject>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Reads our WAV files back with an independent decoder (the ffmpeg command-line tool)
 // and walks their RIFF structure by hand.
 #include "core/audio/wav_encoder.h"
