@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Korvani developers
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/keycheck/progressive_key_detector.h"
-#include "tests/dsp/keycheck/cadence.h"
+#include "cadence.h"
 
 #include <gtest/gtest.h>
 

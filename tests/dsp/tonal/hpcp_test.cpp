@@ -3,7 +3,7 @@
 #include "dsp/tonal/hpcp.h"
 #include "dsp/tonal/section_chroma.h"
 
-#include "signals.h"
+#include "tonal_signals.h"
 
 #include <gtest/gtest.h>
 

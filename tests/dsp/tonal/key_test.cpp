@@ -3,7 +3,7 @@
 #include "dsp/tonal/key.h"
 #include "dsp/tonal/key_extractor.h"
 
-#include "signals.h"
+#include "tonal_signals.h"
 
 #include <gtest/gtest.h>
 

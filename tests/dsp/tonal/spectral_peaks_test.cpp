@@ -5,7 +5,7 @@
 
 #include "dsp/spectral/spectrum.h"
 #include "dsp/spectral/windowing.h"
-#include "signals.h"
+#include "tonal_signals.h"
 
 #include <gtest/gtest.h>
 

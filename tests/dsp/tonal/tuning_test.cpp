@@ -3,7 +3,7 @@
 #include "dsp/tonal/tuning_frequency.h"
 #include "dsp/tonal/tuning_frequency_extractor.h"
 
-#include "signals.h"
+#include "tonal_signals.h"
 
 #include <gtest/gtest.h>
 

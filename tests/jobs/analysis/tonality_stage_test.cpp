@@ -3,7 +3,7 @@
 
 #include "jobs/analysis/tonality_stage.h"
 
-#include "signals.h"
+#include "tonal_signals.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "jobs/keycheck/analyze_key_finder.h"
 #include "jobs/keycheck/key_check_thread_job.h"
-#include "tests/dsp/keycheck/cadence.h"
+#include "cadence.h"
 #include "event_loop.h"
 
 #include <gtest/gtest.h>
