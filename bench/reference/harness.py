@@ -40,13 +40,18 @@ def require_inputs(inputs, group, where):
         refuse(f"no {group} inputs in {where}" + (" (run bench/reference/fetch-corpus.sh)" if group == "corpus" else ""))
 
 
+def ordered(groups):
+    """Generated first, then corpus, then anything else."""
+    return sorted(groups, key=lambda g: (GROUPS.index(g) if g in GROUPS else len(GROUPS), g))
+
+
 def gate(shares, targets):
     """shares: {group: {metric: (good, count)}}. Prints the groups' lines and a pooled one,
     and returns whether every group meets every target on its own; a metric without cases
     in a group fails it."""
     ok = True
     pooled = {m: [0, 0] for m in targets}
-    for group in sorted(shares, key=lambda g: GROUPS.index(g) if g in GROUPS else len(GROUPS)):
+    for group in ordered(shares):
         line = []
         for metric, target in targets.items():
             good, count = shares[group].get(metric, (0, 0))

@@ -80,7 +80,7 @@ def report(reference_path, ours_path, groups):
 
     shares = {}
     sizes = []
-    for group in sorted(set(groups.values())):
+    for group in harness.ordered(set(groups.values())):
         selected = [(r, o) for r, o in pairs if groups[r["name"]] == group]
         shares[group] = counts(selected)
         sizes.append(f"{group} {len(selected)}")

@@ -83,7 +83,8 @@ def report(reference_path, ours_path, groups):
     print(f"sections: {len(reference['sections'])}; corpus pieces {sum(1 for g in groups.values() if g == 'corpus')}"
           f" from {len(sources)} sources")
     ok = harness.gate({g: {m: tuple(t[m]) for m in TARGETS} for g, t in tallies.items()}, TARGETS)
-    for group, tally in sorted(tallies.items()):
+    for group in harness.ordered(tallies):
+        tally = tallies[group]
         print(f"  {group} largest differences: chroma {tally.get('chroma_max', 0):.2e},"
               f" strength {tally.get('strength_max', 0):.2e}, tuning {tally.get('tuning_max', 0):.2e} cents")
     print(f"time: essentia.js {reference['seconds']:.1f} s, ours {ours['seconds']:.1f} s")
