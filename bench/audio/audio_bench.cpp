@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Speed of the two audio operations that touch every sample, each measured against a
 // baseline in the same run: encodeWav against a memcpy of its output size, the silent
 // scan of detectStart against a plain max-abs pass. Prints the ratios at the end.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Writes one of the generated signals (signals.h) as raw float32, mono 44100 Hz:
 //   bench_signal <chords|drums|chords-on-beat> <seconds> <out.f32>
 #include "signals.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 #include "recording_reporter.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 # Shared by the speed scripts (bench/tonal/run.sh, bench/rhythm/run.sh, bench/pipeline/*.sh):
 # they time our code and essentia.js on the same signal, in one session. Source it, then call:
 #   corpus_piece_of_4_minutes             -> prints the first corpus piece >= 4 min, or nothing

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Speed and memory of a session export: twelve 4-minute stereo 44.1 kHz tracks packed into
 // the stored archive, measured against writing the same number of bytes with a plain
 // memcpy and zlib's crc32 in the same run. The peak memory of the export on top of the

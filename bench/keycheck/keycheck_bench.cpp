@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Cost of the key cross-check against decoding the same track: a 4-minute stereo 44.1 kHz
 // FLAC file (chords over a little noise, encoded by the ffmpeg CLI at start) is decoded
 // with the media decoder; the cross-check interleaves it into five-second chunks as its
@@ -101,7 +104,7 @@ void crossCheck(benchmark::State& state) {
     if (!t.ok) return state.SkipWithError("could not encode the FLAC track (ffmpeg missing?)");
     const std::size_t chunkFrames = 5 * kRate;
     for (auto _ : state) {
-        auto detector = korvani::dsp::keycheck::ProgressiveKeyDetector::create(kRate, 2);
+        korvani::dsp::keycheck::ProgressiveKeyDetector detector(kRate, 2);
         for (std::size_t offset = 0; offset < kFrames; offset += chunkFrames) {
             const std::size_t count = std::min(chunkFrames, kFrames - offset);
             std::vector<float> chunk(count * 2);  // a fresh array per chunk, as the driver makes
@@ -109,9 +112,9 @@ void crossCheck(benchmark::State& state) {
                 chunk[2 * i] = t.planes[0][offset + i];
                 chunk[2 * i + 1] = t.planes[1][offset + i];
             }
-            detector->feed(chunk);
+            detector.feed(chunk);
         }
-        const int key = detector->finish();
+        const int key = detector.finish();
         if (key == korvani::dsp::keycheck::kSilence) return state.SkipWithError("no key found");
         benchmark::DoNotOptimize(key);
     }

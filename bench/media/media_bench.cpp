@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Decoding speed against the ffmpeg command-line tool on the same file in the same run, and
 // the peak memory of importing a 20-minute file. Run with --benchmark_min_time=… as needed;
 // the figures that matter are the ratio counters.

@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 # The program's whole analysis of one file from the command line against essentia.js running
 # the analysis job's steps on the same music, in one session, process against process:
 #   bench/pipeline/cli_speed.sh <release build dir> [audio.f32]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The whole analysis stage on a decoded 4-minute stereo 44.1 kHz track, as the program runs
 // it (the stage's default options: the analysis job's sections spread over the machine's
 // cores, the key cross-check on its own thread) and, for the scaling, with the sections on

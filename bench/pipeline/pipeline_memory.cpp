@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Peak memory of the whole analysis stage, run as the program runs it (its default options),
 // on a 20-minute mono 96 kHz track, on top of the decoded audio itself: the process's
 // high-water mark (VmHWM) is reset once the track is in memory, and read again after the

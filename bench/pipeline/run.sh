@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 # Speed of the whole analysis stage, as the program runs it, against essentia.js running the
 # analysis job's steps on the same music, in one session, and the stage's peak memory on a
 # 20-minute mono 96 kHz track:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // What every essentia.js side of our comparisons and benchmarks cuts and measures the same
 // way: raw float32 signals, frames as the standard FrameCutter places them, and the mean
 // chroma of the key stage. `ess` is the caller's Essentia instance.

@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 # Collects real music for the reference comparisons from the soundtracks that Debian's game
 # and music packages ship (free licences), without installing them: each package is
 # downloaded, unpacked into downloads/, and every piece of music of at least 30 seconds is decoded

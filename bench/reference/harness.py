@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """What every comparison here shares: finding node and essentia.js before anything runs, the
 checks that keep a comparison from passing on nothing or on mismatched lists, and the gate
 that holds each group of inputs (generated signals, corpus music) to the targets on its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The tempo stage's Essentia work done with essentia.js, for the speed comparison: the four
 // 30-second sections of a 4-minute signal (at the start, at the end and evenly between),
 // each through RhythmExtractor2013 ("multifeature", 40 to 240 BPM) and PercivalBpmEstimator

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The whole tempo stage (four 30-second sections of a 4-minute mono 44.1 kHz signal, each
 // through the beat tracker and the second method) on one thread and spread over two. The
 // signal is read from the float32 file named by KORVANI_RHYTHM_BENCH_AUDIO (run.sh passes

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The tonal stage's Essentia work done with essentia.js, for the speed comparison: per
 // 15-second section the tuning extractor at two frame sizes on every audible 5-second
 // window, the section chroma (4096/4096, Blackman-Harris 62, HPCP), and the key extractor

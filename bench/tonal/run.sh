@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 # Speed of the tonal stage against essentia.js on the same 4-minute signal, in one session:
 #   bench/tonal/run.sh <release build dir> [audio.f32]
 # Without an audio file the first corpus piece of at least 4 minutes is used

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The whole tonal stage on a 4-minute mono 44.1 kHz signal, on one thread and spread over
 // two. The signal is read from the float32 file named by KORVANI_TONAL_BENCH_AUDIO (run.sh
 // passes the same file to the essentia.js run it compares with), or generated (chords over

@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 # Our key cross-check against libKeyFinder on the same inputs, fed the same way:
 #   compare-libkeyfinder.sh <libKeyFinder source> <build dir> [manifest] [--out <dir>]
 # <libKeyFinder source> is a checkout of its sources (fetched by whoever runs this; nothing

@@ -1,4 +1,8 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Compares two key listings ("<path>\t<key>" per line, as keycheck_ours prints them) and
 prints the share of files with the same key, per folder and overall, and every difference.
 Exits non-zero when the overall share is below --target (default 0.95), and refuses
@@ -8,6 +12,7 @@ import collections
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no caches in the source tree (the REUSE lint reads it)
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
 import harness  # noqa: E402
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Prints the cross-check detector's key for every raw float32 file of a manifest read from
 // standard input, one line "<path> <sample rate> <channels>" per file (samples interleaved
 // by frame). The audio is fed in five-second chunks, as the cross-check job receives it.
@@ -25,8 +28,7 @@ int main() {
         int channels = 0;
         if (!(fields >> path >> rate >> channels)) continue;
         std::ifstream file(path, std::ios::binary | std::ios::ate);
-        auto detector = ProgressiveKeyDetector::create(rate, channels);
-        if (!file || !detector) {
+        if (!file || !ProgressiveKeyDetector::accepts(rate, channels)) {
             std::cerr << path << ": cannot read or unsupported format\n";
             ++failures;
             continue;
@@ -35,12 +37,13 @@ int main() {
         std::vector<float> samples(bytes / sizeof(float));
         file.seekg(0);
         file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        ProgressiveKeyDetector detector(rate, channels);
         const std::size_t chunk = static_cast<std::size_t>(std::floor(rate * 5 + 0.5)) * static_cast<std::size_t>(channels);
         for (std::size_t offset = 0; offset < samples.size(); offset += chunk) {
             const std::size_t count = std::min(chunk, samples.size() - offset);
-            detector->feed(std::span(samples).subspan(offset, count));
+            detector.feed(std::span(samples).subspan(offset, count));
         }
-        std::cout << path << '\t' << keyName(detector->finish()) << std::endl;
+        std::cout << path << '\t' << keyName(detector.finish()) << std::endl;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,4 +1,8 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Writes chord progressions in all 24 keys as raw float32 files for the key cross-check
 comparison and prints their manifest ("<path> <rate> <channels>" per line).
 

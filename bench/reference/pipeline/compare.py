@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Agreement of the whole-pipeline records (reference_pipeline_records' output): per input
 the practical tempo, the key, the tuning within 1 Hz and the tempo status text a ready
 track shows, as shares per group (generated, corpus; each held to the targets on its own)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The reference side of the whole-pipeline comparison: runs the analysis job's measuring
 // steps with essentia.js on every input of a manifest (mono 44100 Hz float32 files) and
 // writes the raw detector outputs as JSON. The decisions (section summaries, key votes,

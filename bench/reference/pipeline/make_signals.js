@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Generated signals for the whole-pipeline ctest: short pieces with a clear tempo and key,
 // written as mono 44100 Hz float32 files into <folder>.
 //   node make_signals.js <folder>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The two records of the whole-pipeline comparison, per input of essentia_side.js's output:
 //   reference: essentia.js's raw detector outputs composed by our own decision code
 //              (composeTonalStage, composeAnalysisResult), as the job composes its own;

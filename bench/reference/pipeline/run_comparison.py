@@ -1,4 +1,8 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Runs the whole-pipeline comparison: essentia.js measures every input the way the
 analysis job does (essentia_side.js), reference_pipeline_records composes that into a
 record with our decision code and runs our own job body on the same input, and compare.py
@@ -22,7 +26,8 @@ import shutil
 import subprocess
 import sys
 
-import compare
+sys.dont_write_bytecode = True  # no caches in the source tree (the REUSE lint reads it)
+import compare  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
 import harness  # noqa: E402

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Agreement figures of the rhythm comparison (see run_comparison.py).
 
 Per section: the beat tracker's tempo within 0.1 BPM and its confidence within 0.15 of

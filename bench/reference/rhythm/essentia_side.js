@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The reference side: runs essentia.js's RhythmExtractor2013 ("multifeature", tempo 40 to
 // 240) and PercivalBpmEstimator (1024/2048/128/128, 40 to 240 BPM) on every section of a
 // manifest (see run_comparison.py) and writes what they return as JSON, one entry per

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Generated inputs for the rhythm comparison, written as mono 44100 Hz float32 files:
 // click tracks at fixed and drifting tempi, a syncopated drum pattern, silence, noise and
 // clicks interrupted by digital silence. The noise generator is seeded, so every run writes

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Our side of the rhythm comparison: the same measurements as essentia_side.js on the
 // sections of a manifest, written as JSON in the same shape.
 //   reference_rhythm_ours <manifest.json> <out.json>

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Agreement figures between essentia.js and our tonal measurements, and the targets they
 must meet: chroma bins within 0.01 on 95 % of sections; the same key and scale on 97 % of
 key runs and the strength within 0.02 on 95 %; the final tuning within 1 cent on 95 % of

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // The reference side: runs essentia.js on every section of a manifest (see
 // run_comparison.py) and writes what it measured as JSON.
 //   chroma: mean HPCP over the stage's own framing (4096/4096, Blackman-Harris 62),

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Writes the generated comparison inputs as mono 44100 Hz float32 files into a folder:
 // pure tones, major and minor chords in every key (with harmonics), detuned chords, noise
 // and silence. `--ci` writes the small fixed subset the ctest compares.

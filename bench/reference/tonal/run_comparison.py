@@ -1,4 +1,8 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
 """Runs the tonal comparison: builds a manifest of sections, runs essentia.js and our
 program on it, and prints the agreement figures (compare.py).
 
@@ -16,7 +20,8 @@ import shutil
 import subprocess
 import sys
 
-import compare
+sys.dont_write_bytecode = True  # no caches in the source tree (the REUSE lint reads it)
+import compare  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
 import harness  # noqa: E402

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
 // Our side of the tonal comparison: the same measurements as essentia_side.js on the
 // sections of a manifest, written as JSON in the same shape.
 #include "dsp/tonal/key_extractor.h"
@@ -14,6 +17,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 using namespace korvani;
@@ -22,28 +28,38 @@ using namespace korvani::dsp;
 namespace {
 
 QJsonValue chromaJson(std::span<const float> samples, double reference) {
-    auto chroma = sectionChroma(samples, reference);
-    if (!chroma || !*chroma) return QJsonValue::Null;
+    std::optional<Chroma> chroma;
+    try {
+        chroma = sectionChroma(samples, reference);
+    } catch (const std::exception&) {
+    }
+    if (!chroma) return QJsonValue::Null;
     QJsonArray values;
-    for (double v : **chroma) values.append(v);
+    for (double v : *chroma) values.append(v);
     return values;
 }
 
-QJsonObject keyJson(std::span<const float> samples, double reference, const QString& profile) {
+QJsonObject keyJson(std::span<const float> samples, double reference, KeyProfile profile) {
     KeyExtractorParams params;
     params.hopSize = 2048;
     params.hpcpSize = 36;
-    params.profileType = profile;
+    params.profile = profile;
     params.tuningFrequency = reference;
-    auto extractor = KeyExtractor::create(params);
-    auto key = extractor ? extractor->compute(samples) : Result<KeyResult>(extractor.error());
-    if (!key) return {{"error", key.message()}};
-    return {{"key", key->key}, {"scale", key->scale}, {"strength", key->strength}};
+    try {
+        const KeyResult key = KeyExtractor(params).compute(samples);
+        return {{"key", QString::fromStdString(key.key)}, {"scale", QString::fromStdString(key.scale)}, {"strength", key.strength}};
+    } catch (const std::exception& e) {
+        return {{"error", QString::fromLocal8Bit(e.what())}};
+    }
 }
 
 double finalTuningOf(std::span<const float> samples, int frameSize) {
-    auto values = tuningFrequencyExtractor(samples, {.frameSize = frameSize, .hopSize = 2048});
-    return values && !values->empty() ? values->back() : 0.0;
+    try {
+        const auto values = tuningFrequencyExtractor(samples, {.frameSize = frameSize, .hopSize = 2048});
+        return values.empty() ? 0.0 : values.back();
+    } catch (const std::exception&) {
+        return 0.0;
+    }
 }
 
 int outsideSignal(const QString& file, qint64 start, qint64 end) {
@@ -93,7 +109,10 @@ int main(int argc, char** argv) {
                             {"reference", reference}};
             out[QStringLiteral("chroma")] = chromaJson(*samples, reference);
             QJsonObject keys;
-            for (const QString& profile : Key::profileTypes()) keys[profile] = keyJson(*samples, reference, profile);
+            for (const KeyProfile profile : kKeyProfiles) {
+                const std::string_view name = keyProfileName(profile);
+                keys[QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))] = keyJson(*samples, reference, profile);
+            }
             out[QStringLiteral("keys")] = keys;
             QJsonArray tuning;
             for (const QJsonValue& w : section[QStringLiteral("windows")].toArray()) {
