@@ -23,7 +23,9 @@ inline QString checkBpm() { return QStringLiteral("BPM prüfen"); }
 inline QString tempoVaries() {
     return QStringLiteral("Tempo variiert über den Track — ein festes DAW-Grid könnte nicht überall passen.");
 }
-inline QString noStableStart() {
+// Not noStableStart: the session's notice of that name reads differently, and two inline
+// functions of one name would leave only one of the texts in the program.
+inline QString noStableStartAboveThreshold() {
     return QStringLiteral(
         "Kein stabiler Anfang oberhalb der Stille-Schwelle erkannt. Stille-Schwelle anpassen und Sample 0 neu "
         "analysieren.");

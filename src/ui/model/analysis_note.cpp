@@ -30,7 +30,7 @@ QString analysisNote(const TrackAnalysisView& track) {
     QStringList warnings;
     const AnalysisResult* r = track.result;
     if (r && r->tempoConsensus) checks << texts::bpmConfirmed();
-    if (track.silent) warnings << texts::noStableStart();
+    if (track.silent) warnings << texts::noStableStartAboveThreshold();
     if (r && canonicalKey(r->key).isEmpty()) warnings << texts::keyAmbiguous();
     if (r && r->bpm == 0) warnings << texts::checkBpm();
     if (r && r->spread > 2) warnings << texts::tempoVaries();
