@@ -21,6 +21,8 @@ rank = {layer: i for i, layer in enumerate(layers)}
 
 WIDGET_LAYERS = ("ui", "shell", "app")
 PURE_LAYERS = ("core/",)
+# Under ui/ but below the widgets: the models they draw and the translation they call.
+QTCORE_ONLY_LAYERS = ("ui/model", "ui/i18n")
 THREADS_OR_IO = re.compile(r"<(thread|mutex|shared_mutex|condition_variable|future|semaphore|stop_token|fstream|filesystem|"
                            r"QThread\w*|QMutex|QFile|QDir|QSaveFile|QTemporaryFile|QSettings|QProcess|QtConcurrent\w*)>")
 WIDGETS = re.compile(r"<(QtWidgets/\w+|QWidget|QApplication|QDialog|QFileDialog|QMainWindow|QLabel|QPushButton|QPainter)>")
@@ -59,8 +61,8 @@ for file in sorted(src.rglob("*")):
             problems.append(f"{where}  ({own} is pure: no threads and no I/O)")
         if not own.startswith(WIDGET_LAYERS) and WIDGETS.match("<" + target + ">"):
             problems.append(f"{where}  ({own} is below the widgets)")
-        if own.startswith(WIDGET_LAYERS) and own == "ui/model" and WIDGETS.match("<" + target + ">"):
-            problems.append(f"{where}  (ui/model is QtCore only)")
+        if own in QTCORE_ONLY_LAYERS and WIDGETS.match("<" + target + ">"):
+            problems.append(f"{where}  ({own} is QtCore only)")
 
 for problem in problems:
     print(problem)
