@@ -5,6 +5,7 @@
 // the stored archive, measured against writing the same number of bytes with a plain
 // memcpy and zlib's crc32 in the same run. The peak memory of the export on top of the
 // session is measured in a child process of its own and compared with the archive size.
+#include "core/base/large_pages.h"
 #include "jobs/export/export_body.h"
 #include "process_stats.h"
 #include "recording_reporter.h"
@@ -15,7 +16,6 @@
 
 #include <QByteArray>
 
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -78,20 +78,6 @@ void sessionExport(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * archiveBytes());
 }
 
-// The page advice the archive writer gives its buffer (stored_zip.cpp): large pages where
-// the system hands them out on request. The baseline's buffer gets the same, or the ratio
-// would set large pages against small ones.
-void preferLargePages(QByteArray& bytes) {
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kPage = 4096;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + static_cast<std::uintptr_t>(bytes.size())) &
-                     ~(kPage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)bytes;
-#endif
-}
 
 // The archive's bytes copied into a fresh buffer (the export allocates its archive too, with
 // the same page advice) and checksummed.
@@ -99,7 +85,7 @@ void memcpyCrc(benchmark::State& state) {
     const QByteArray source(archiveBytes(), '\x5a');
     for (auto _ : state) {
         QByteArray copy(source.size(), Qt::Uninitialized);
-        preferLargePages(copy);
+        preferLargePages(copy.data(), static_cast<std::size_t>(copy.size()));
         std::memcpy(copy.data(), source.constData(), static_cast<std::size_t>(source.size()));
         uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(copy.constData()), static_cast<uInt>(copy.size()));
         benchmark::DoNotOptimize(crc);

@@ -3,14 +3,13 @@
 
 #include "media/audio_decoder.h"
 
+#include "core/base/large_pages.h"
+
 #include "media/memory_input.h"
 #include "media/plane_resampler.h"
 #include "media/truncation_check.h"
 #include "media/vorbis_file.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -41,22 +40,6 @@ struct FrameDeleter {
 };
 
 Error failure(const QString& what) { return Error{what}; }
-
-// A reserved plane is filled once, front to back. Large pages cut the page faults of
-// that first touch (most of the decoder's time after the codec itself) by a factor of
-// 512 where the kernel offers them on request.
-void adviseLargePages(std::vector<float>& plane) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = 2u << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(plane.data());
-    const std::uintptr_t end = begin + plane.capacity() * sizeof(float);
-    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = end & ~(kLargePage - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)plane;
-#endif
-}
 
 // Audio longer than 20 minutes at 96 kHz is refused by every caller, so a declared length
 // beyond this is not worth reserving memory for.
@@ -165,7 +148,9 @@ private:
         out_.resize(static_cast<std::size_t>(channels));
         for (auto& plane : out_) {
             plane.reserve(static_cast<std::size_t>(reserveFrames_));
-            adviseLargePages(plane);
+            // Filled once, front to back: most of the decoder's time after the codec itself
+            // went to the page faults of that first touch.
+            preferLargePages(plane.data(), plane.capacity() * sizeof(float));
         }
         if (sourceRate_ != request_.sampleRate) {
             auto resampler = PlaneResampler::create(channels, sourceRate_, request_.sampleRate);

@@ -3,6 +3,8 @@
 
 #include "core/audio/mono_fold_down.h"
 
+#include "core/base/large_pages.h"
+
 #include <algorithm>
 
 namespace korvani {
@@ -29,7 +31,10 @@ std::vector<float> foldDownToMono(std::span<const ChannelView> channels) {
         const ChannelView louder = energyRight > energyLeft ? right : left;
         return std::vector<float>(louder.begin(), louder.begin() + static_cast<std::ptrdiff_t>(length));
     }
-    std::vector<float> mono(length);
+    std::vector<float> mono;
+    mono.reserve(length);
+    preferLargePages(mono.data(), length * sizeof(float));  // advised before the first touch
+    mono.resize(length);
     for (std::size_t i = 0; i < length; ++i) mono[i] = (left[i] + right[i]) * 0.5f;
     return mono;
 }

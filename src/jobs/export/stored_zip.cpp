@@ -4,15 +4,14 @@
 #include "jobs/export/stored_zip.h"
 #include "jobs/export/export_texts.h"
 
+#include "core/base/large_pages.h"
+
 #include <minizip/zip.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
 
 namespace korvani {
 namespace {
@@ -27,20 +26,6 @@ constexpr std::uint64_t kMaxZip32 = 0xFFFFFFFFull;
 // Entry data goes to minizip in slices that stay in cache between its checksum and copy.
 constexpr qsizetype kSliceBytes = 64 * 1024;
 
-
-// Asks for large pages where the system hands them out on request: the archive is written
-// once, front to back, and with small pages most of its writing time went to page faults.
-void preferLargePages(QByteArray& bytes) {
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kPage = 4096;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + static_cast<std::uintptr_t>(bytes.size())) &
-                     ~(kPage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // only advice
-#else
-    (void)bytes;
-#endif
-}
 
 // The archive in memory: `bytes` is the allocation, `end` the written length.
 struct MemoryFile {
@@ -61,7 +46,7 @@ uLong ZCALLBACK writeMemory(voidpf, voidpf stream, const void* data, uLong size)
         // Grow geometrically; pages past the written end are never touched.
         const qint64 grown = std::max<qint64>(needed, file->bytes.size() + file->bytes.size() / 2);
         file->bytes.resize(static_cast<qsizetype>(grown));
-        preferLargePages(file->bytes);
+        preferLargePages(file->bytes.data(), static_cast<std::size_t>(file->bytes.size()));
     }
     std::memcpy(file->bytes.data() + file->position, data, size);
     file->position = needed;
@@ -123,7 +108,7 @@ struct StoredZipWriter::State {
 StoredZipWriter::StoredZipWriter(const QDateTime& modified, qsizetype expectedBytes)
     : state_(std::make_unique<State>()) {
     state_->file.bytes = QByteArray(std::max<qsizetype>(expectedBytes, kEndRecordBytes), Qt::Uninitialized);
-    preferLargePages(state_->file.bytes);
+    preferLargePages(state_->file.bytes.data(), static_cast<std::size_t>(state_->file.bytes.size()));
     state_->dosTime = dosDateTime(modified);
     zlib_filefunc64_def functions{};
     functions.zopen64_file = openMemory;
