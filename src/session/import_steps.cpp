@@ -4,13 +4,15 @@
 #include "session/import_steps.h"
 
 #include "core/audio/mp3_rate.h"
+#include "core/base/large_pages.h"
 #include "session/session_texts.h"
 #include "media/audio_decoder.h"
 #include "media/container_probe.h"
 
 #include <QFile>
 
-#include <vector>
+#include <memory>
+#include <span>
 
 namespace korvani {
 
@@ -53,11 +55,15 @@ Status checkSessionMemory(std::uint64_t heldBytes, std::uint64_t incomingBytes) 
 Result<ImportedAudio> importFile(const SourceFile& file, const std::atomic<bool>* cancel) {
     QFile source(file.path);
     if (!source.open(QIODevice::ReadOnly)) return Error{source.errorString()};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<qint64>(source.size(), 0)));
-    const qint64 read = source.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    // Read straight into fresh memory: zero-filling the whole file first would touch every
+    // page twice, and on long files that first touch is most of the reading time.
+    const auto capacity = static_cast<std::size_t>(std::max<qint64>(source.size(), 0));
+    const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(capacity, 1));
+    preferLargePages(storage.get(), capacity);
+    const qint64 read = source.read(reinterpret_cast<char*>(storage.get()), static_cast<qint64>(capacity));
     if (read < 0) return Error{source.errorString()};
-    bytes.resize(static_cast<std::size_t>(read));
     source.close();
+    const std::span<const std::uint8_t> bytes(storage.get(), static_cast<std::size_t>(read));
 
     const auto target = chooseDecodeTarget(file.name, bytes);
     if (!target) return target.error();
