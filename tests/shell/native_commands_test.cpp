@@ -5,6 +5,7 @@
 #include "shell/export_commands.h"
 #include "shell/file_writer.h"
 #include "shell/is_german.h"
+#include "event_loop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,13 +24,7 @@ namespace {
 
 using testing::FakeSaveDialog;
 
-void ensureApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using testing::ensureApplication;
 
 QString scratch(const QString& name) {
     QDir dir(QStringLiteral(KORVANI_TEST_TMP) + "/shell/" + name);

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Korvani developers
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
+#include "event_loop.h"
 #include "export_checks.h"
 #include "jobs/export/export_body.h"
 #include "jobs/export/export_job.h"
@@ -21,23 +22,8 @@ namespace {
 
 using namespace exportchecks;
 
-void ensureApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "export_job_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
-bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
+using testing::ensureApplication;
+using testing::waitUntil;
 
 // A sine per channel (the second a fifth higher) with `peak` amplitude.
 SharedAudio sine(int rate, int channels, std::int64_t frames, double peak) {
