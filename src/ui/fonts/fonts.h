@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#pragma once
+
+#include <QString>
+
+namespace korvani::fonts {
+
+// Family names of the fonts compiled into the program.
+inline QString text() { return QStringLiteral("Inter"); }
+// Inter with equal-width digits, for numbers that change.
+inline QString tabular() { return QStringLiteral("Inter Tabular"); }
+// Material Symbols Rounded, addressed by ligature name: outlined weight 400, filled weight 400,
+// and filled weight 300 for the large album icon.
+inline QString symbols() { return QStringLiteral("Korvani Symbols"); }
+inline QString symbolsFilled() { return QStringLiteral("Korvani Symbols Filled"); }
+inline QString symbolsLight() { return QStringLiteral("Korvani Symbols Light"); }
+
+// Registers the compiled-in fonts with the application; true when every one loaded. Call once
+// after the QGuiApplication exists.
+bool loadFonts();
+
+}  // namespace korvani::fonts
