@@ -86,6 +86,8 @@ std::vector<TranslationEntry> buildTable() {
         {QStringLiteral("minizip-Lizenz"), QStringLiteral("minizip license")},
         // The About dialog's credits line comes with the dialog, whose wording fixes it.
         {QStringLiteral("Metadata-Lizenzen"), QStringLiteral("Metadata licenses")},
+        {QStringLiteral("Analyse:"), QStringLiteral("Analysis:")},
+        {QStringLiteral("Metadaten:"), QStringLiteral("Metadata:")},
         {QStringLiteral("Horizontaler Wellenform-Zoom"), QStringLiteral("Horizontal waveform zoom")},
         {QStringLiteral("Horizontaler Zoom · Doppelklick setzt auf 1×"),
          QStringLiteral("Horizontal zoom · double-click resets to 1×")},

@@ -26,7 +26,7 @@ ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId,
     panel.kicker = QStringLiteral("TRACKS");
     panel.title = QStringLiteral("Session %1").arg(tracks.size(), 2, 10, QLatin1Char('0'));
     const auto ready = std::count_if(tracks.begin(), tracks.end(), [](const Track& t) { return canExport(t); });
-    panel.readyCount = QStringLiteral("%1 bereit").arg(ready);
+    panel.readyCount = texts::readyCount(ready);
     panel.exportEnabled = !exporting && ready > 0;
     if (tracks.empty()) {
         panel.emptyTitle = texts::noTracksYet();
@@ -43,7 +43,7 @@ ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId,
         row.selected = track.id == selectedId;
         if (track.status == TrackStatus::Decoding || track.status == TrackStatus::Analyzing) row.progress = static_cast<int>(roundHalfUpToInt(track.progress));
         row.removable = track.status == TrackStatus::Error && !track.hasAudio();
-        if (row.removable) row.removeLabel = track.file.name + QStringLiteral(" entfernen");
+        if (row.removable) row.removeLabel = texts::removeFile(track.file.name);
         panel.rows.push_back(std::move(row));
     }
     return panel;
@@ -57,6 +57,10 @@ TrackHeading trackHeading(const Track& track) {
     TrackHeading heading;
     heading.kicker = texts::prepareTrack();
     heading.name = audioBasename(track.file.name);
+    heading.busy = isBusy(track);
+    heading.reanalyzeLabel = track.status == TrackStatus::Queued ? texts::analysisQueued()
+                             : heading.busy                      ? texts::analysing()
+                                                                 : texts::reanalyze();
     if (!track.hasAudio()) return heading;
     const DecodedAudio& audio = *track.buffer;
     const std::int64_t seconds = audio.sampleRate > 0 ? audio.frames() / audio.sampleRate : 0;

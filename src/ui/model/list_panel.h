@@ -52,6 +52,10 @@ struct TrackHeading {
     QString kicker;  // "TRACK VORBEREITEN"
     QString name;    // file name without its audio extension
     QString meta;    // "3:07 · 44.1 kHz · Stereo · MP3"
+    // While the track is queued, decoding or analysing its edits and both buttons are off and
+    // the re-analyse button says why.
+    bool busy = false;
+    QString reanalyzeLabel;  // "Erneut analysieren", "Analyse vorgemerkt", "Analyse läuft …"
 };
 
 TrackHeading trackHeading(const Track& track);

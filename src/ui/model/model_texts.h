@@ -14,9 +14,14 @@ namespace korvani::texts {
 inline QString checkKey() { return QStringLiteral("Tonart prüfen"); }
 inline QString noTracksYet() { return QStringLiteral("Noch keine Tracks."); }
 inline QString addSomeFiles() { return QStringLiteral("MP3, WAV, FLAC, OGG/OPUS, M4A oder AAC hinzufügen."); }
+inline QString readyCount(qsizetype count) { return QStringLiteral("%1 bereit").arg(count); }
+inline QString removeFile(const QString& fileName) { return fileName + QStringLiteral(" entfernen"); }
 
 // Heading of the selected track
 inline QString prepareTrack() { return QStringLiteral("TRACK VORBEREITEN"); }
+inline QString reanalyze() { return QStringLiteral("Erneut analysieren"); }
+inline QString analysisQueued() { return QStringLiteral("Analyse vorgemerkt"); }
+inline QString analysing() { return QStringLiteral("Analyse läuft …"); }
 
 // Tempo and key cards
 inline QString secondMethodBpm(const QString& bpm) { return QStringLiteral("Zweites Verfahren: %1 BPM").arg(bpm); }

@@ -19,6 +19,7 @@
 #include "ui/model/analysis_note.h"
 #include "ui/model/list_panel.h"
 #include "ui/model/model_texts.h"
+#include "ui/window/window_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,45 @@ std::vector<CatalogueText> catalogue() {
         {"rawExportBytesExpected", rawExportBytesExpected()},
         {"exportPathNotLocked", exportPathNotLocked()},
         {"noExportPathSelected", noExportPathSelected()},
+        {"readyCount", readyCount(3), Composed, "3 ready"},
+        {"removeFile", removeFile("Intro.wav"), Composed, "Remove Intro.wav"},
+        {"reanalyze", reanalyze()},
+        {"analysisQueued", analysisQueued()},
+        {"analysing", analysing()},
+
+        // ui/window
+        {"productName", productName(), Same},
+        {"productCaps", productCaps(), Same},
+        {"editionCaps", editionCaps(), Same},
+        {"aboutAndLicences", aboutAndLicences()},
+        {"localProcessing", localProcessing(), Same},
+        {"audioStaysOnDevice", audioStaysOnDevice()},
+        {"versionLine", versionLine("1.1.0"), Same},
+        {"tracksCaption", tracksCaption(), Same},
+        {"sessionTitle", sessionTitle(), Same},
+        {"addAudioFiles", addAudioFiles()},
+        {"addTrack", addTrack()},
+        {"orDropHere", orDropHere()},
+        {"sessionAsZip", sessionAsZip()},
+        {"analysisProgress", analysisProgress()},
+        {"kvn", kvn(), Same},
+        {"addTrackAndStart", addTrackAndStart()},
+        {"analysedAutomatically", analysedAutomatically()},
+        {"fileStaysLocal", fileStaysLocal()},
+        {"reanalyzeTip", reanalyzeTip()},
+        {"removeTrack", removeTrack()},
+        {"tempoCaption", tempoCaption(), Same},
+        {"keyCaption", keyCaption()},
+        {"startPointAndGrid", startPointAndGrid()},
+        {"aboutText", aboutText()},
+        {"closeAbout", closeAbout()},
+        {"creditsAnalysis", creditsAnalysis(), Composed, "Analysis: "},
+        {"creditsZip", creditsZip(), Same},
+        {"creditsMetadata", creditsMetadata(), Composed, "Metadata: "},
+        {"essentiaLicence", essentiaLicence()},
+        {"keyFinderLicence", keyFinderLicence()},
+        {"zipWriterLicence", zipWriterLicence()},
+        {"metadataLicences", metadataLicences()},
     };
 }
 

@@ -115,6 +115,27 @@ TEST(TrackHeading, NameAndMetaLine) {
     }
 }
 
+TEST(TrackHeading, ReanalyzeLabelAndBusyByStatus) {
+    const struct {
+        TrackStatus status;
+        const char* label;
+        bool busy;
+    } kCases[] = {
+        {TrackStatus::Queued, "Analyse vorgemerkt", true},
+        {TrackStatus::Decoding, "Analyse läuft …", true},
+        {TrackStatus::Analyzing, "Analyse läuft …", true},
+        {TrackStatus::Ready, "Erneut analysieren", false},
+        {TrackStatus::Error, "Erneut analysieren", false},
+    };
+    for (const auto& c : kCases) {
+        Track track = trackIn(c.status, "a.wav", false);
+        track.buffer = audioOf(44100, 2, 44100);
+        const TrackHeading heading = trackHeading(track);
+        EXPECT_EQ(heading.reanalyzeLabel, QString::fromUtf8(c.label)) << statusName(c.status).toStdString();
+        EXPECT_EQ(heading.busy, c.busy) << statusName(c.status).toStdString();
+    }
+}
+
 TEST(SampleZeroTexts, ThresholdsAndDistanceLine) {
     const auto& choices = thresholdChoices();
     ASSERT_EQ(choices.size(), 3u);

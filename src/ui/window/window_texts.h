@@ -1,0 +1,54 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#pragma once
+
+#include <QString>
+
+// The window's own texts, German; the translation shows them in English where the system
+// prefers it. Product names and the version line read the same in both languages.
+namespace korvani::texts {
+
+// Header bar and status bar
+inline QString productName() { return QStringLiteral("Korvani"); }
+inline QString productCaps() { return QStringLiteral("KORVANI"); }
+inline QString editionCaps() { return QStringLiteral("VANDREL"); }
+inline QString aboutAndLicences() { return QStringLiteral("Über & Lizenzen"); }
+inline QString localProcessing() { return QStringLiteral("LOCAL PROCESSING"); }
+inline QString audioStaysOnDevice() { return QStringLiteral("Audio bleibt auf deinem Gerät"); }
+inline QString versionLine(const QString& version) { return QStringLiteral("KVN ") + version; }
+
+// Session list
+inline QString tracksCaption() { return QStringLiteral("TRACKS"); }
+inline QString sessionTitle() { return QStringLiteral("Session"); }
+inline QString addAudioFiles() { return QStringLiteral("Audiodateien hinzufügen"); }
+inline QString addTrack() { return QStringLiteral("Track hinzufügen"); }
+inline QString orDropHere() { return QStringLiteral("oder Audiodatei hier ablegen"); }
+inline QString sessionAsZip() { return QStringLiteral("Session als ZIP"); }
+inline QString analysisProgress() { return QStringLiteral("Analysefortschritt"); }
+
+// Editor
+inline QString kvn() { return QStringLiteral("KVN"); }
+inline QString addTrackAndStart() { return QStringLiteral("Track hinzufügen und loslegen."); }
+inline QString analysedAutomatically() { return QStringLiteral("BPM, Tonart und Sample 0 werden automatisch analysiert."); }
+inline QString fileStaysLocal() { return QStringLiteral("Die Audiodatei bleibt lokal auf deinem Gerät."); }
+inline QString reanalyzeTip() {
+    return QStringLiteral("BPM und Tonart neu ermitteln; manuelle Werte werden bei Erfolg ersetzt.");
+}
+inline QString removeTrack() { return QStringLiteral("Track entfernen"); }
+inline QString tempoCaption() { return QStringLiteral("TEMPO / BPM"); }
+inline QString keyCaption() { return QStringLiteral("TONART / KEY"); }
+inline QString startPointAndGrid() { return QStringLiteral("Startpunkt & Grid"); }
+
+// About
+inline QString aboutText() { return QStringLiteral("KVN verarbeitet deine Audiodateien vollständig lokal."); }
+inline QString closeAbout() { return QStringLiteral("Über schließen"); }
+inline QString creditsAnalysis() { return QStringLiteral("Analyse: "); }
+inline QString creditsZip() { return QStringLiteral("ZIP: "); }
+inline QString creditsMetadata() { return QStringLiteral("Metadaten: "); }
+inline QString essentiaLicence() { return QStringLiteral("Essentia-Lizenz"); }
+inline QString keyFinderLicence() { return QStringLiteral("KeyFinder-Lizenz"); }
+inline QString zipWriterLicence() { return QStringLiteral("minizip-Lizenz"); }
+inline QString metadataLicences() { return QStringLiteral("Metadata-Lizenzen"); }
+
+}  // namespace korvani::texts
