@@ -4,9 +4,129 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QString>
 
+// Every colour, size and font of the window. Widgets take their look from here and nowhere
+// else, so the dark theme with the lime accent stays one decision.
 namespace korvani::theme {
 
-inline QColor accent() { return QColor(0xc5, 0xf4, 0x67); }
+// Colours, as 0xRRGGBB.
+namespace colour {
+inline constexpr QRgb windowBackground = 0x101112;
+inline constexpr QRgb headerAndSidebar = 0x141615;
+inline constexpr QRgb mainArea = 0x171918;
+inline constexpr QRgb editor = 0x191b1a;
+inline constexpr QRgb statusBar = 0x121413;
+
+inline constexpr QRgb dividerHeader = 0x2b2e2c;
+inline constexpr QRgb dividerSidebar = 0x2d302e;
+inline constexpr QRgb dividerSidebarHead = 0x292d29;
+inline constexpr QRgb dividerStatusBar = 0x2b2f2c;
+
+inline constexpr QRgb card = 0x171918;
+inline constexpr QRgb cardBorder = 0x282d29;
+inline constexpr QRgb waveBox = 0x111412;
+inline constexpr QRgb waveBoxBorder = 0x272c28;
+
+inline constexpr QRgb text = 0xf0f1ed;
+inline constexpr QRgb muted = 0x929696;
+inline constexpr QRgb caption = 0x747b74;
+inline constexpr QRgb secondary = 0x8e968d;
+inline constexpr QRgb accent = 0xc5f467;
+inline constexpr QRgb onAccent = 0x182010;
+
+inline constexpr QRgb controlSurface = 0x1c1f1d;
+inline constexpr QRgb controlSurfaceHover = 0x222622;
+inline constexpr QRgb controlBorder = 0x353b36;
+inline constexpr QRgb controlBorderHover = 0x444b45;
+inline constexpr QRgb controlText = 0xb7beb5;
+inline constexpr QRgb controlTextHover = 0xd4dad1;
+
+inline constexpr QRgb pressedBackground = 0x20251f;
+inline constexpr QRgb pressedText = 0xaac77d;
+inline constexpr QRgb pressedBorder = 0x4c5a41;
+inline constexpr QRgb pressedRing = 0x3d4937;
+
+inline constexpr QRgb fieldBackground = 0x1b1e1c;
+inline constexpr QRgb fieldText = 0xd0d5ce;
+inline constexpr QRgb fieldBackgroundHover = 0x202320;
+inline constexpr QRgb fieldFocusBorder = 0x6e825a;
+
+inline constexpr QRgb scrollThumb = 0x4d574f;
+inline constexpr QRgb scrollThumbHover = 0x69766b;
+inline constexpr QRgb scrollTrack = 0x121512;
+inline constexpr QRgb selectionText = 0xf5f7f1;
+
+inline constexpr QRgb noticeBackground = 0xe4eddb;
+inline constexpr QRgb noticeText = 0x1b2216;
+
+inline constexpr QRgb meterTrack = 0x2a302a;
+inline constexpr QRgb sliderTrack = 0x394137;
+inline constexpr QRgb sliderValue = 0x9aae80;
+
+inline constexpr QRgb dropBorderSidebar = 0x60744f;
+inline constexpr QRgb dropBackgroundSidebar = 0x1c211b;
+inline constexpr QRgb dropBorderEditor = 0x76934e;
+inline constexpr QRgb dropBackgroundEditor = 0x1d2419;
+
+inline constexpr QRgb statusBarText = 0x697068;
+inline constexpr QRgb statusBarLocal = 0x87917f;
+inline constexpr QRgb statusBarVersion = 0x565d55;
+
+inline constexpr QRgb albumIcon = 0x8ba76b;
+inline constexpr QRgb rowSelected = 0x1f241e;
+inline constexpr QRgb rowHover = 0x1a1d1b;
+inline constexpr QRgb error = 0xe0865f;
+}  // namespace colour
+
+inline QColor rgb(QRgb value) { return QColor::fromRgb(value); }
+// The colour at a given opacity (0 to 1), for disabled states, glows and the selection.
+QColor withAlpha(QRgb value, double opacity);
+
+// Sizes in logical pixels.
+namespace size {
+inline constexpr int windowWidth = 1440;
+inline constexpr int windowHeight = 840;
+inline constexpr int headerBar = 58;
+inline constexpr int statusBar = 26;
+inline constexpr int sidebar = 272;
+inline constexpr int headerGap = 18;
+inline constexpr int headerPadding = 18;
+inline constexpr int headerLeftMin = 180;
+inline constexpr int headerRightMin = 320;
+inline constexpr int productIcon = 34;
+inline constexpr int aboutButton = 31;
+inline constexpr int iconButton = 31;
+inline constexpr int cardRadius = 8;
+inline constexpr int buttonRadius = 7;
+inline constexpr int iconButtonRadius = 6;
+inline constexpr int waveHeight = 180;
+inline constexpr int noticeBottom = 42;
+inline constexpr int noticeRadius = 8;
+inline constexpr int noticeSlide = 20;
+inline constexpr int focusRingWidth = 2;
+inline constexpr int focusRingOffset = 4;
+inline constexpr int scrollBar = 10;
+inline constexpr int statusDot = 6;
+inline constexpr double disabledButtonOpacity = 0.35;
+inline constexpr double disabledFieldOpacity = 0.48;
+}  // namespace size
+
+// Fonts: Inter, else Arial, Helvetica or any sans-serif; captions are 9 px bold capitals
+// with wide spacing; numbers that change use equal-width figures.
+enum class Weight { Regular = 400, Medium = 500, SemiBold = 600, Bold = 700 };
+QFont textFont(int pixelSize, Weight weight = Weight::Regular);
+QFont numberFont(int pixelSize, Weight weight = Weight::Regular);
+// 9 px bold capitals; `spacingEm` between 0.08 and 0.2.
+QFont captionFont(double spacingEm = 0.14);
+// Field labels: 12 px with 1 px letter spacing.
+QFont fieldLabelFont();
+enum class IconStyle { Outlined, Filled, Light };
+QFont iconFont(int pixelSize, IconStyle style = IconStyle::Outlined);
+
+// The style sheet of the main window, scoped to it so Qt's own dialogs keep their look:
+// scroll bars, text selection and tooltips.
+QString windowStyleSheet();
 
 }  // namespace korvani::theme

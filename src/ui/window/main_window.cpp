@@ -3,16 +3,103 @@
 
 #include "ui/window/main_window.h"
 
+#include "core/base/rounding.h"
 #include "session/session.h"
+#include "ui/controls/accessibility.h"
+#include "ui/controls/button.h"
+#include "ui/controls/drop_zone.h"
+#include "ui/controls/focus_ring.h"
+#include "ui/controls/notice.h"
+#include "ui/controls/popup_manager.h"
+#include "ui/controls/translator.h"
+#include "ui/controls/widgets.h"
+#include "ui/model/export_flow.h"
+#include "ui/model/list_panel.h"
+#include "ui/theme/theme.h"
+#include "ui/window/about_dialog.h"
+#include "ui/window/editor_panel.h"
+#include "ui/window/file_chooser.h"
+#include "ui/window/frame_bars.h"
+#include "ui/window/session_panel.h"
+#include "ui/window/window_texts.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace korvani {
 
-MainWindow::MainWindow(Session& session, const QString& language, QWidget* parent)
-    : QWidget(parent), session_(session), language_(language) {
+MainWindow::MainWindow(WindowServices services, const QString& language, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), language_(language) {
+    using namespace theme;
+    accessibility::install();
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(QStringLiteral("Korvani"));
-    setMinimumSize(1440, 840);
-    resize(1440, 840);
+    setWindowTitle(texts::productName());
+    setMinimumSize(size::windowWidth, size::windowHeight);
+    resize(size::windowWidth, size::windowHeight);
+    setLocale(QLocale(language_));
+    setBackground(this, colour::windowBackground);
+    setStyleSheet(windowStyleSheet());
+    setAcceptDrops(true);  // drops outside the two zones are taken here and ignored
+    exitAfterFirstPaint_ = qEnvironmentVariableIsSet("KORVANI_EXIT_AFTER_FIRST_PAINT");
+
+    header_ = new HeaderBar(this);
+    sessionPanel_ = new SessionPanel(this);
+    editor_ = new EditorPanel(this);
+    auto* main = new QWidget(this);
+    setBackground(main, colour::mainArea);
+    auto* columns = new QHBoxLayout(main);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(sessionPanel_);
+    columns->addWidget(new Divider(Qt::Vertical, colour::dividerSidebar, main));
+    columns->addWidget(editor_, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header_);
+    layout->addWidget(new Divider(Qt::Horizontal, colour::dividerHeader, this));
+    layout->addWidget(main, 1);
+    layout->addWidget(new Divider(Qt::Horizontal, colour::dividerStatusBar, this));
+    layout->addWidget(new StatusBar(services_.version, this));
+
+    // Above the regions: the About dialog, the notice, the focus ring.
+    popups_ = new PopupManager(this);
+    about_ = new AboutDialog(this);
+    notice_ = new Notice(this);
+    focusRing_ = new FocusRing(this);
+    translator_ = new Translator(this, language_);
+
+    Session& session = services_.session;
+    connect(&session, &Session::listChanged, this, &MainWindow::scheduleRender);
+    connect(&session, &Session::trackChanged, this, &MainWindow::scheduleRender);
+    connect(&session, &Session::selectionChanged, this, &MainWindow::scheduleRender);
+    connect(&session, &Session::notice, notice_, &Notice::showNotice);
+    if (services_.exportFlow != nullptr) {
+        connect(services_.exportFlow, &ExportFlow::notice, notice_, &Notice::showNotice);
+        connect(services_.exportFlow, &ExportFlow::exportButtonsChanged, this, &MainWindow::scheduleRender);
+        connect(sessionPanel_, &SessionPanel::exportSession, this, [this] { services_.exportFlow->doExport(true); });
+    }
+
+    connect(sessionPanel_, &SessionPanel::chooseFiles, this, &MainWindow::chooseFiles);
+    connect(sessionPanel_, &SessionPanel::filesDropped, this, &MainWindow::addFiles);
+    connect(sessionPanel_, &SessionPanel::rowPressed, this, [this](const QString& id) { services_.session.select(id); });
+    connect(sessionPanel_, &SessionPanel::removeFailed, this,
+            [this](const QString& id) { services_.session.removeFailed(id); });
+    connect(editor_, &EditorPanel::chooseFiles, this, &MainWindow::chooseFiles);
+    connect(editor_, &EditorPanel::filesDropped, this, &MainWindow::addFiles);
+    connect(editor_, &EditorPanel::reanalyzeRequested, this, [this] { services_.session.reanalyze(); });
+    connect(editor_, &EditorPanel::removeRequested, this, [this] { services_.session.removeSelected(); });
+    connect(header_->aboutButton(), &QAbstractButton::clicked, this, &MainWindow::openAbout);
+    connect(about_, &AboutDialog::closeRequested, this, [this] { popups_->close(about_); });
+
+    render();
+    translator_->applyTranslations(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -22,6 +109,77 @@ void MainWindow::bringToFront() {
     show();
     raise();
     activateWindow();
+}
+
+void MainWindow::scheduleRender() {
+    // Many changes arrive together (a progress tick, a status and a selection); one refresh
+    // after them draws them all.
+    if (renderPending_) return;
+    renderPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        renderPending_ = false;
+        render();
+    });
+}
+
+void MainWindow::render() {
+    const Session& session = services_.session;
+    const KeySpelling spelling = services_.spelling;
+    const KeySpeller speller = [spelling](const QString& key) { return displayKey(key, spelling); };
+    ListPanel panel = listPanel(session, speller);
+    if (services_.exportFlow != nullptr)
+        panel.exportEnabled = services_.exportFlow->sessionExportEnabled();
+    else
+        panel.exportEnabled = false;
+    sessionPanel_->updateList(panel);
+
+    const Track* track = session.current();
+    if (track == nullptr || !track->hasAudio()) {
+        editor_->showEmpty();
+        return;
+    }
+    const QString tempo = track->bpm == 0.0 ? QStringLiteral("–") : formatTwoDecimals(track->bpm);
+    const QString key = track->key.isEmpty() ? texts::chooseKey() : displayKey(track->key, spelling);
+    editor_->showTrack(trackHeading(*track), tempo, key);
+}
+
+void MainWindow::addFiles(const QStringList& paths) {
+    QList<SourceFile> files;
+    for (const QString& path : paths) files.append(SourceFile::fromPath(path));
+    services_.session.addFiles(files);
+}
+
+void MainWindow::chooseFiles() {
+    QPointer<MainWindow> self(this);
+    services_.chooser.chooseAudioFiles(this, [self](const QStringList& paths) {
+        if (self != nullptr) self->addFiles(paths);
+    });
+}
+
+void MainWindow::openAbout() {
+    popups_->open(about_, header_->aboutButton(), {.modal = true, .card = about_->card(), .initialFocus = about_->closeButton()});
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    // Consumed: a file dropped outside the zones is neither added nor opened.
+    event->acceptProposedAction();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (exitAfterFirstPaint_) {
+        // After this paint round (children included) has reached the screen: the start-up
+        // benchmark measures process start to first painted window.
+        QTimer::singleShot(0, [] { std::_Exit(0); });
+    }
 }
 
 }  // namespace korvani

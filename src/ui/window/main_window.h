@@ -3,27 +3,83 @@
 
 #pragma once
 
+#include "core/analysis/key_names.h"
+
+#include <QStringList>
 #include <QWidget>
 
 namespace korvani {
 
+class AboutDialog;
+class EditorPanel;
+class ExportFlow;
+class FileChooser;
+class FocusRing;
+class HeaderBar;
+class Notice;
+class PopupManager;
 class Session;
+class SessionPanel;
+class Translator;
+
+// What the window works with; it owns none of it.
+struct WindowServices {
+    Session& session;
+    FileChooser& chooser;
+    ExportFlow* exportFlow = nullptr;  // the session export; its button stays off without it
+    KeySpelling spelling = KeySpelling::Sharp;
+    QString version;
+};
 
 // The one window of the program ("main"): header bar, session list, editor, status bar, with
-// the notice and the About dialog floating above them.
+// the notice and the About dialog floating above them. It draws the session's presentation
+// models and passes the user's actions to the session; it holds no rules of its own.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    MainWindow(Session& session, const QString& language, QWidget* parent = nullptr);
+    MainWindow(WindowServices services, const QString& language, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Un-minimizes the window and gives it the keyboard focus (a second launch asks this).
     void bringToFront();
 
+    // The full refresh: the session list, then the editor for the selected track.
+    void render();
+    void addFiles(const QStringList& paths);
+    void openAbout();
+
+    const QString& language() const { return language_; }
+    SessionPanel* sessionPanel() const { return sessionPanel_; }
+    EditorPanel* editorPanel() const { return editor_; }
+    HeaderBar* headerBar() const { return header_; }
+    Notice* notice() const { return notice_; }
+    AboutDialog* aboutDialog() const { return about_; }
+    PopupManager* popups() const { return popups_; }
+    Translator* translator() const { return translator_; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
-    Session& session_;
+    void scheduleRender();
+    void chooseFiles();
+
+    WindowServices services_;
     QString language_;
+    HeaderBar* header_;
+    SessionPanel* sessionPanel_;
+    EditorPanel* editor_;
+    Notice* notice_;
+    AboutDialog* about_;
+    PopupManager* popups_;
+    FocusRing* focusRing_;
+    Translator* translator_;
+    bool renderPending_ = false;
+    bool exitAfterFirstPaint_ = false;
 };
 
 }  // namespace korvani

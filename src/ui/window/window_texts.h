@@ -38,6 +38,7 @@ inline QString reanalyzeTip() {
 inline QString removeTrack() { return QStringLiteral("Track entfernen"); }
 inline QString tempoCaption() { return QStringLiteral("TEMPO / BPM"); }
 inline QString keyCaption() { return QStringLiteral("TONART / KEY"); }
+inline QString chooseKey() { return QStringLiteral("Bitte wählen"); }
 inline QString startPointAndGrid() { return QStringLiteral("Startpunkt & Grid"); }
 
 // About

@@ -178,6 +178,7 @@ std::vector<CatalogueText> catalogue() {
         {"removeTrack", removeTrack()},
         {"tempoCaption", tempoCaption(), Same},
         {"keyCaption", keyCaption()},
+        {"chooseKey", chooseKey()},
         {"startPointAndGrid", startPointAndGrid()},
         {"aboutText", aboutText()},
         {"closeAbout", closeAbout()},

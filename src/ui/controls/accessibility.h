@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+// Roles and states of the controls we paint ourselves, in one place. Qt gives its own widgets
+// their roles; ours (buttons that are list rows, toggles, split buttons, meters) say what
+// they are through these calls, so screen readers and tests find them by role and state.
+namespace korvani::accessibility {
+
+enum class State { Pressed, Expanded, Busy, HasPopup, Selected };
+
+// Installs the interface factory for our controls; once per application, before the first
+// window is shown.
+void install();
+
+void setRole(QWidget* widget, QAccessible::Role role);
+// Sets or clears one state and tells assistive technology when it changed.
+void setState(QWidget* widget, State state, bool on);
+bool state(const QWidget* widget, State state);
+
+}  // namespace korvani::accessibility

@@ -1,0 +1,168 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#include "ui/window/about_dialog.h"
+
+#include "session/about.h"
+#include "ui/controls/accessibility.h"
+#include "ui/controls/button.h"
+#include "ui/controls/widgets.h"
+#include "ui/theme/theme.h"
+#include "ui/window/window_texts.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace korvani {
+
+namespace {
+
+constexpr int kCardWidth = 560;
+
+class CardFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        using namespace theme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(rgb(colour::controlBorder), 1));
+        painter.setBrush(rgb(colour::headerAndSidebar));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+QHBoxLayout* creditsLine(const QString& group, const QString& names) {
+    using namespace theme;
+    auto* line = new QHBoxLayout;
+    line->setSpacing(0);
+    line->addWidget(makeLabel(group, textFont(12, Weight::SemiBold), colour::controlTextHover));
+    auto* value = makeLabel(names, textFont(12), colour::secondary);
+    value->setWordWrap(true);
+    line->addWidget(value, 1);
+    return line;
+}
+
+}  // namespace
+
+AboutDialog::AboutDialog(QWidget* window) : QWidget(window) {
+    using namespace theme;
+    setObjectName(QStringLiteral("about-modal"));
+    accessibility::setRole(this, QAccessible::Dialog);
+    setAccessibleName(texts::aboutAndLicences());
+    hide();
+
+    card_ = new CardFrame(this);
+    card_->setFixedWidth(kCardWidth);
+    auto* layout = new QVBoxLayout(card_);
+    layout->setContentsMargins(26, 22, 22, 24);
+    layout->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(6);
+    titles->addWidget(makeLabel(texts::productCaps(), captionFont(0.2), colour::caption));
+    titles->addWidget(makeLabel(texts::aboutAndLicences(), textFont(20, Weight::SemiBold), colour::text));
+    top->addLayout(titles, 1);
+    close_ = new Button(Button::Kind::Icon, QStringLiteral("close"), QString(), card_);
+    close_->setObjectName(QStringLiteral("about-close"));
+    close_->setAccessibleName(texts::closeAbout());
+    top->addWidget(close_, 0, Qt::AlignTop);
+    layout->addLayout(top);
+    layout->addSpacing(16);
+    connect(close_, &QAbstractButton::clicked, this, &AboutDialog::closeRequested);
+
+    auto* text = makeLabel(texts::aboutText(), textFont(14), colour::text);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    layout->addSpacing(14);
+    layout->addLayout(creditsLine(texts::creditsAnalysis(), QStringLiteral("Essentia (AGPL-3.0), libKeyFinder (GPL-3.0)")));
+    layout->addSpacing(4);
+    layout->addLayout(creditsLine(texts::creditsZip(), QStringLiteral("minizip (Zlib)")));
+    layout->addSpacing(4);
+    layout->addLayout(creditsLine(texts::creditsMetadata(), QStringLiteral("FFmpeg (LGPL-2.1-or-later)")));
+    layout->addSpacing(10);
+
+    // Everything else the program ships, with its licence.
+    QStringList others;
+    for (const ShippedComponent& component : shippedComponents())
+        others.append(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(component.name), QString::fromUtf8(component.licence)));
+    auto* shipped = makeLabel(others.join(QStringLiteral(" · ")), textFont(11), colour::caption);
+    shipped->setObjectName(QStringLiteral("about-shipped"));
+    shipped->setWordWrap(true);
+    layout->addWidget(shipped);
+    layout->addSpacing(14);
+
+    auto* links = new QHBoxLayout;
+    links->setSpacing(16);
+    const struct {
+        QString label;
+        const char* resource;
+    } kLinks[] = {
+        {texts::essentiaLicence(), ":/licences/essentia.copyright"},
+        {texts::keyFinderLicence(), ":/licences/libkeyfinder.copyright"},
+        {texts::zipWriterLicence(), ":/licences/minizip.copyright"},
+        {texts::metadataLicences(), ":/licences/ffmpeg.copyright"},
+    };
+    for (const auto& link : kLinks) {
+        auto* button = new Button(Button::Kind::Link, QString(), link.label, card_);
+        button->setTextPixelSize(12);
+        button->setProperty("kvnRadius", 3);
+        accessibility::setRole(button, QAccessible::Link);
+        const QString resource = QString::fromLatin1(link.resource);
+        connect(button, &QAbstractButton::clicked, this, [this, resource] { showLicence(resource); });
+        links->addWidget(button);
+    }
+    links->addStretch(1);
+    layout->addLayout(links);
+
+    licence_ = new QPlainTextEdit(card_);
+    licence_->setObjectName(QStringLiteral("about-licence"));
+    licence_->setReadOnly(true);
+    licence_->setFont(numberFont(11));
+    licence_->setFixedHeight(220);
+    licence_->setFrameShape(QFrame::NoFrame);
+    licence_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                                           " border-radius: 6px; padding: 6px; }")
+                                .arg(rgb(colour::windowBackground).name(), rgb(colour::secondary).name(),
+                                     rgb(colour::cardBorder).name()));
+    licence_->hide();
+    layout->addSpacing(12);
+    layout->addWidget(licence_);
+
+    window->installEventFilter(this);
+}
+
+QString AboutDialog::shownLicence() const { return licence_->isVisibleTo(card_) ? licence_->toPlainText() : QString(); }
+
+void AboutDialog::showLicence(const QString& resource) {
+    QFile file(resource);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    licence_->setPlainText(opened ? QString::fromUtf8(file.readAll()) : QString());
+    licence_->setVisible(opened);
+    card_->adjustSize();
+    eventFilter(parentWidget(), nullptr);
+}
+
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && (event == nullptr || event->type() == QEvent::Resize)) {
+        setGeometry(parentWidget()->rect());
+        card_->adjustSize();
+        card_->move((width() - card_->width()) / 2, std::max(24, (height() - card_->height()) / 2));
+    }
+    return false;
+}
+
+void AboutDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 150));
+}
+
+}  // namespace korvani

@@ -1,0 +1,215 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#include "ui/window/editor_panel.h"
+
+#include "ui/controls/accessibility.h"
+#include "ui/controls/button.h"
+#include "ui/controls/drop_zone.h"
+#include "ui/controls/icon.h"
+#include "ui/controls/widgets.h"
+#include "ui/theme/theme.h"
+#include "ui/model/model_texts.h"
+#include "ui/window/window_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvani {
+
+namespace {
+
+constexpr int kPaddingX = 34;
+
+// A passive container of the theme: #171918 with a 1 px border, radius 8.
+class Card : public QWidget {
+public:
+    Card(QRgb fill, QRgb border, QWidget* parent = nullptr) : QWidget(parent), fill_(fill), border_(border) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(theme::rgb(border_), 1));
+        painter.setBrush(theme::rgb(fill_));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::size::cardRadius,
+                                theme::size::cardRadius);
+    }
+
+private:
+    QRgb fill_;
+    QRgb border_;
+};
+
+// One analysis card until its editor arrives: the caption and the value, read-only.
+QWidget* valueCard(const QString& caption, QLabel* value) {
+    using namespace theme;
+    auto* card = new Card(colour::card, colour::cardBorder);
+    card->setMinimumHeight(132);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setSpacing(6);
+    layout->addWidget(makeLabel(caption, fieldLabelFont(), colour::caption));
+    layout->addWidget(value);
+    layout->addStretch(1);
+    return card;
+}
+
+QLabel* valueLabel(const QString& objectName) {
+    using namespace theme;
+    QFont font = numberFont(33, Weight::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+    QLabel* label = makeLabel(QString(), font, colour::text);
+    label->setObjectName(objectName);
+    return label;
+}
+
+}  // namespace
+
+EditorPanel::EditorPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("editor"));
+    setBackground(this, theme::colour::editor);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    setBackground(body, theme::colour::editor);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(buildEmpty(), 1);
+    bodyLayout->addWidget(buildContent(), 1);
+    scroll_->setWidget(body);
+    setBackground(scroll_->viewport(), theme::colour::editor);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+    showEmpty();
+}
+
+QWidget* EditorPanel::buildEmpty() {
+    using namespace theme;
+    auto* frame = new QWidget;
+    auto* outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(kPaddingX, 30, kPaddingX, 30);
+    empty_ = new DropZone({colour::dropBorderEditor, colour::dropBackgroundEditor, size::cardRadius}, frame);
+    empty_->setObjectName(QStringLiteral("editor-empty"));
+    outer->addWidget(empty_);
+    auto* layout = new QVBoxLayout(empty_);
+    layout->setContentsMargins(30, 30, 30, 30);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    layout->addWidget(new IconGlyph(QStringLiteral("album"), 88, colour::albumIcon, empty_, IconStyle::Light), 0,
+                      Qt::AlignHCenter);
+    layout->addSpacing(14);
+    auto* caption = makeLabel(texts::kvn(), captionFont(0.2), colour::caption);
+    caption->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(caption);
+    layout->addSpacing(8);
+    auto* heading = makeLabel(texts::addTrackAndStart(), textFont(22, Weight::SemiBold), colour::text);
+    heading->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(heading);
+    layout->addSpacing(10);
+    for (const QString& line : {texts::analysedAutomatically(), texts::fileStaysLocal()}) {
+        auto* text = makeLabel(line, textFont(13), colour::secondary);
+        text->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(text);
+    }
+    layout->addSpacing(20);
+    add_ = new Button(Button::Kind::Secondary, QStringLiteral("add"), texts::addTrack(), empty_);
+    add_->setObjectName(QStringLiteral("editor-choose"));
+    layout->addWidget(add_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    connect(add_, &QAbstractButton::clicked, this, &EditorPanel::chooseFiles);
+    connect(empty_, &DropZone::filesDropped, this, &EditorPanel::filesDropped);
+    return frame;
+}
+
+QWidget* EditorPanel::buildContent() {
+    using namespace theme;
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("editor-content"));
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(kPaddingX, 28, kPaddingX, 28);
+    layout->setSpacing(0);
+
+    // Heading: caption, name and meta line, the two buttons at the right.
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(5);
+    titles->addWidget(makeLabel(texts::prepareTrack(), captionFont(0.16), colour::caption));
+    name_ = makeLabel(QString(), textFont(23, Weight::SemiBold), colour::text);
+    name_->setObjectName(QStringLiteral("track-name"));
+    name_->setWordWrap(true);
+    titles->addWidget(name_);
+    meta_ = makeLabel(QString(), numberFont(12), colour::secondary);
+    meta_->setObjectName(QStringLiteral("track-meta"));
+    titles->addWidget(meta_);
+    heading->addLayout(titles, 1);
+    reanalyze_ = new Button(Button::Kind::Secondary, QStringLiteral("refresh"), texts::reanalyze(), content_);
+    reanalyze_->setObjectName(QStringLiteral("reanalyze"));
+    reanalyze_->setTextPixelSize(11);
+    reanalyze_->setIconPixelSize(15);
+    reanalyze_->setExtent(31);
+    reanalyze_->setToolTip(texts::reanalyzeTip());
+    remove_ = new Button(Button::Kind::Icon, QStringLiteral("close"), QString(), content_);
+    remove_->setObjectName(QStringLiteral("remove"));
+    remove_->setToolTip(texts::removeTrack());
+    remove_->setAccessibleName(texts::removeTrack());
+    heading->addWidget(reanalyze_, 0, Qt::AlignTop);
+    heading->addWidget(remove_, 0, Qt::AlignTop);
+    layout->addLayout(heading);
+    layout->addSpacing(22);
+    connect(reanalyze_, &QAbstractButton::clicked, this, &EditorPanel::reanalyzeRequested);
+    connect(remove_, &QAbstractButton::clicked, this, &EditorPanel::removeRequested);
+
+    // The analysis cards.
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(14);
+    tempo_ = valueLabel(QStringLiteral("tempo-value"));
+    key_ = valueLabel(QStringLiteral("key-value"));
+    cards->addWidget(valueCard(texts::tempoCaption(), tempo_), 1);
+    cards->addWidget(valueCard(texts::keyCaption(), key_), 1);
+    layout->addLayout(cards);
+    layout->addSpacing(26);
+
+    // The waveform's place.
+    layout->addWidget(makeLabel(texts::startPointAndGrid(), textFont(13, Weight::SemiBold), colour::controlTextHover));
+    layout->addSpacing(10);
+    auto* wave = new Card(colour::waveBox, colour::waveBoxBorder);
+    wave->setObjectName(QStringLiteral("wave-box"));
+    wave->setFixedHeight(size::waveHeight);
+    layout->addWidget(wave);
+    layout->addStretch(1);
+    return content_;
+}
+
+void EditorPanel::showEmpty() {
+    content_->hide();
+    empty_->parentWidget()->show();
+}
+
+bool EditorPanel::showsEmpty() const { return !content_->isVisibleTo(this); }
+
+void EditorPanel::showTrack(const TrackHeading& heading, const QString& tempo, const QString& key) {
+    empty_->parentWidget()->hide();
+    content_->show();
+    if (name_->text() != heading.name) name_->setText(heading.name);
+    if (meta_->text() != heading.meta) meta_->setText(heading.meta);
+    if (reanalyze_->text() != heading.reanalyzeLabel) {
+        reanalyze_->setText(heading.reanalyzeLabel);
+        reanalyze_->updateGeometry();
+    }
+    accessibility::setState(reanalyze_, accessibility::State::Busy, heading.busy);
+    reanalyze_->setEnabled(!heading.busy);
+    remove_->setEnabled(!heading.busy);
+    tempo_->setText(tempo);
+    key_->setText(key);
+}
+
+}  // namespace korvani

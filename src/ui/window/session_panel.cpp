@@ -1,0 +1,163 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#include "ui/window/session_panel.h"
+
+#include "ui/controls/accessibility.h"
+#include "ui/controls/button.h"
+#include "ui/controls/drop_zone.h"
+#include "ui/controls/icon.h"
+#include "ui/controls/widgets.h"
+#include "ui/theme/theme.h"
+#include "ui/window/track_row.h"
+#include "ui/model/model_texts.h"
+#include "ui/window/window_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace korvani {
+
+namespace {
+
+constexpr int kPadding = 16;
+
+}  // namespace
+
+SessionPanel::SessionPanel(QWidget* parent) : QWidget(parent) {
+    using namespace theme;
+    setObjectName(QStringLiteral("sidebar"));
+    setFixedWidth(size::sidebar);
+    setBackground(this, colour::headerAndSidebar);
+
+    // Head: caption, "Session 07" and the ready count.
+    auto* head = new QWidget(this);
+    auto* headLayout = new QVBoxLayout(head);
+    headLayout->setContentsMargins(kPadding, 16, kPadding, 14);
+    headLayout->setSpacing(4);
+    headLayout->addWidget(makeLabel(texts::tracksCaption(), captionFont(0.16), colour::caption));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(makeLabel(texts::sessionTitle(), textFont(17, Weight::SemiBold), colour::text));
+    count_ = makeLabel(QStringLiteral("00"), numberFont(17, Weight::SemiBold), colour::muted);
+    count_->setObjectName(QStringLiteral("count"));
+    titleRow->addWidget(count_);
+    titleRow->addStretch(1);
+    readyCount_ = makeLabel(texts::readyCount(0), numberFont(11, Weight::Medium), colour::secondary);
+    readyCount_->setObjectName(QStringLiteral("ready-count"));
+    titleRow->addWidget(readyCount_, 0, Qt::AlignBottom);
+    headLayout->addLayout(titleRow);
+
+    // Drop zone with the add button.
+    dropZone_ = new DropZone({colour::dropBorderSidebar, colour::dropBackgroundSidebar, size::cardRadius}, this);
+    dropZone_->setObjectName(QStringLiteral("dropzone"));
+    dropZone_->setAccessibleName(texts::addAudioFiles());
+    accessibility::setRole(dropZone_, QAccessible::Grouping);
+    auto* zoneLayout = new QVBoxLayout(dropZone_);
+    zoneLayout->setContentsMargins(10, 10, 10, 10);
+    zoneLayout->setSpacing(7);
+    choose_ = new Button(Button::Kind::Secondary, QStringLiteral("add"), texts::addTrack(), dropZone_);
+    choose_->setObjectName(QStringLiteral("choose"));
+    choose_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    zoneLayout->addWidget(choose_);
+    auto* hint = makeLabel(texts::orDropHere(), textFont(11), colour::secondary);
+    hint->setAlignment(Qt::AlignHCenter);
+    zoneLayout->addWidget(hint);
+    connect(choose_, &QAbstractButton::clicked, this, &SessionPanel::chooseFiles);
+    connect(dropZone_, &DropZone::filesDropped, this, &SessionPanel::filesDropped);
+
+    // The list: only it scrolls.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("tracks"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* listBody = new QWidget;
+    setBackground(listBody, colour::headerAndSidebar);
+    list_ = new QVBoxLayout(listBody);
+    list_->setContentsMargins(10, 4, 10, 8);
+    list_->setSpacing(3);
+    list_->addStretch(1);
+    scroll_->setWidget(listBody);
+    setBackground(scroll_->viewport(), colour::headerAndSidebar);
+
+    empty_ = new QWidget(this);
+    empty_->setObjectName(QStringLiteral("library-empty"));
+    auto* emptyLayout = new QVBoxLayout(empty_);
+    emptyLayout->setContentsMargins(kPadding, 28, kPadding, 0);
+    emptyLayout->setSpacing(8);
+    emptyLayout->addWidget(new IconGlyph(QStringLiteral("graphic_eq"), 40, colour::caption), 0, Qt::AlignHCenter);
+    emptyTitle_ = makeLabel(texts::noTracksYet(), textFont(13, Weight::Medium), colour::muted);
+    emptyTitle_->setAlignment(Qt::AlignHCenter);
+    emptyHint_ = makeLabel(texts::addSomeFiles(), textFont(11), colour::secondary);
+    emptyHint_->setAlignment(Qt::AlignHCenter);
+    emptyHint_->setWordWrap(true);
+    emptyLayout->addWidget(emptyTitle_);
+    emptyLayout->addWidget(emptyHint_);
+    emptyLayout->addStretch(1);
+
+    exportAll_ = new Button(Button::Kind::Primary, QStringLiteral("folder_zip"), texts::sessionAsZip(), this);
+    exportAll_->setObjectName(QStringLiteral("export-all"));
+    exportAll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    exportAll_->setEnabled(false);
+    connect(exportAll_, &QAbstractButton::clicked, this, &SessionPanel::exportSession);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(head);
+    layout->addWidget(new Divider(Qt::Horizontal, colour::dividerSidebarHead, this));
+    auto* zoneFrame = new QVBoxLayout;
+    zoneFrame->setContentsMargins(12, 12, 12, 8);
+    zoneFrame->addWidget(dropZone_);
+    layout->addLayout(zoneFrame);
+    layout->addWidget(scroll_, 1);
+    layout->addWidget(empty_, 1);
+    auto* foot = new QVBoxLayout;
+    foot->setContentsMargins(12, 10, 12, 14);
+    foot->addWidget(exportAll_);
+    layout->addLayout(foot);
+    scroll_->hide();
+}
+
+void SessionPanel::updateList(const ListPanel& panel) {
+    const QString count = panel.title.section(u' ', -1);
+    if (count_->text() != count) count_->setText(count);
+    if (readyCount_->text() != panel.readyCount) readyCount_->setText(panel.readyCount);
+    exportAll_->setEnabled(panel.exportEnabled);
+
+    const bool empty = panel.rows.empty();
+    scroll_->setVisible(!empty);
+    empty_->setVisible(empty);
+
+    QStringList order;
+    QHash<QString, TrackRow*> kept;
+    for (const ListRow& row : panel.rows) {
+        TrackRow* widget = rows_.take(row.id);
+        if (widget == nullptr) {
+            widget = new TrackRow(scroll_->widget());
+            connect(widget, &QAbstractButton::clicked, this, [this, widget] { emit rowPressed(widget->trackId()); });
+            connect(widget, &TrackRow::removeRequested, this, &SessionPanel::removeFailed);
+        }
+        widget->showRow(row);
+        kept.insert(row.id, widget);
+        order.append(row.id);
+    }
+    for (TrackRow* gone : std::as_const(rows_)) gone->deleteLater();
+    rows_ = kept;
+    if (order != order_) {
+        // Re-seat the rows in list order in front of the closing stretch; moving a widget
+        // inside its layout does not recreate it, so focus stays where it was.
+        for (int i = 0; i < order.size(); ++i) {
+            TrackRow* widget = rows_.value(order[i]);
+            list_->removeWidget(widget);
+            list_->insertWidget(i, widget);
+            widget->setVisible(true);
+        }
+        order_ = order;
+    }
+}
+
+}  // namespace korvani
