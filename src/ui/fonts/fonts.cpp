@@ -3,8 +3,45 @@
 
 #include "ui/fonts/fonts.h"
 
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QSet>
+
 namespace korvani::fonts {
 
-bool loadFonts() { return false; }
+namespace {
+
+bool registerAll() {
+    // Every file the build put under :/fonts, whichever outline format Inter came in.
+    const QDir dir(QStringLiteral(":/fonts"));
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    if (files.isEmpty()) return false;  // the resource was not linked into this program
+
+    bool all = true;
+    QSet<QString> families;
+    for (const QString& file : files) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+        if (id < 0) {
+            all = false;
+            continue;
+        }
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id)) families.insert(family);
+    }
+    for (const QString& family : {text(), tabular(), symbols(), symbolsFilled(), symbolsLight()})
+        all = all && families.contains(family);
+    return all;
+}
+
+}  // namespace
+
+bool loadFonts() {
+    // The font database needs the application; without one nothing is remembered, so a later
+    // call can still succeed.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+    // Registering twice would list every face twice.
+    static const bool loaded = registerAll();
+    return loaded;
+}
 
 }  // namespace korvani::fonts

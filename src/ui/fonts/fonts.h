@@ -17,8 +17,10 @@ inline QString symbols() { return QStringLiteral("Korvani Symbols"); }
 inline QString symbolsFilled() { return QStringLiteral("Korvani Symbols Filled"); }
 inline QString symbolsLight() { return QStringLiteral("Korvani Symbols Light"); }
 
-// Registers the compiled-in fonts with the application; true when every one loaded. Call once
-// after the QGuiApplication exists.
+// Registers the compiled-in fonts with the application; true when every one loaded. Call after
+// the QGuiApplication exists; later calls return the first answer without loading again. The
+// executable must embed the fonts (CMake: korvani_embed_fonts(<target>)); they are under
+// :/fonts/, the product icon under :/brand/.
 bool loadFonts();
 
 }  // namespace korvani::fonts
