@@ -36,7 +36,8 @@ public:
     SingleInstance(const QString& applicationId, const QString& runtimeFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Blocks for at most three times the hand-over timeout; call once, before the event loop
+    // Blocks for at most three times the hand-over timeout. Call once, after the application
+    // object exists (the server needs its event dispatcher) and before the event loop
     // runs. Failures other than "nobody is listening" go to the diagnostic log.
     Claim claim(const QStringList& arguments, const QString& workingDirectory);
 
