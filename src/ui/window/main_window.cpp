@@ -160,6 +160,8 @@ void MainWindow::openAbout() {
     popups_->open(about_, header_->aboutButton(), {.modal = true, .card = about_->card(), .initialFocus = about_->closeButton()});
 }
 
+void MainWindow::showNotice(const QString& text) { notice_->showNotice(text); }
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }

@@ -48,6 +48,7 @@ public:
     void render();
     void addFiles(const QStringList& paths);
     void openAbout();
+    void showNotice(const QString& text);
 
     const QString& language() const { return language_; }
     SessionPanel* sessionPanel() const { return sessionPanel_; }

@@ -1,0 +1,102 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#include "shell/shell_app.h"
+
+#include "core/analysis/key_names.h"
+#include "session/about.h"
+#include "session/diagnostic_log.h"
+#include "session/preferences.h"
+#include "session/session.h"
+#include "session/track_analysis_stage.h"
+#include "shell/export_commands.h"
+#include "shell/native_command_table.h"
+#include "shell/pending_export_path.h"
+#include "shell/single_instance.h"
+#include "shell/widget_save_dialog.h"
+#include "ui/fonts/fonts.h"
+#include "ui/i18n/language.h"
+#include "ui/model/export_flow.h"
+#include "ui/model/save_flow.h"
+#include "ui/theme/theme.h"
+#include "ui/window/file_chooser.h"
+#include "ui/window/main_window.h"
+
+#include <QTimer>
+
+namespace korvani {
+
+ShellOptions ShellOptions::system() {
+    ShellOptions options;
+    options.applicationId = QString::fromLatin1(SingleInstance::kApplicationId);
+    options.runtimeFolder = SingleInstance::defaultRuntimeFolder();
+    return options;
+}
+
+ShellApp::ShellApp(ShellOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+
+ShellApp::~ShellApp() {
+    // The window goes first: it refers to the session and the flows.
+    delete window_.data();
+}
+
+ShellApp::Outcome ShellApp::start(const QStringList& arguments, const QString& workingDirectory) {
+    // 1. One copy at a time; a later launch hands over and ends here.
+    instance_ = std::make_unique<SingleInstance>(options_.applicationId, options_.runtimeFolder);
+    steps_.append(QStringLiteral("single-instance"));
+    if (instance_->claim(arguments, workingDirectory) == SingleInstance::Claim::HandedOver) return Outcome::Exit;
+    connect(instance_.get(), &SingleInstance::secondLaunch, this, [this] {
+        // The second launch's arguments and folder are not used.
+        if (window_ != nullptr) window_->bringToFront();
+    });
+
+    // 2. Native dialogs: the save dialog (and Qt's message boxes need nothing registered).
+    if (options_.saveDialog == nullptr) {
+        ownSaveDialog_ = std::make_unique<WidgetSaveDialog>();
+        options_.saveDialog = ownSaveDialog_.get();
+    }
+    steps_.append(QStringLiteral("dialogs"));
+    // 3. Links and files open with the system's programs through QDesktopServices; nothing to
+    // set up beyond its defaults.
+    steps_.append(QStringLiteral("links"));
+    // 4. The export destination kept between the two saving commands.
+    pending_ = std::make_unique<PendingExportPath>();
+    steps_.append(QStringLiteral("pending-export-path"));
+    // 5. The native command table.
+    commands_ = std::make_unique<NativeCommandTable>();
+    addExportCommands(*commands_, *pending_, *options_.saveDialog);
+    steps_.append(QStringLiteral("commands"));
+
+    // 6. Once the event loop runs, the window.
+    QTimer::singleShot(0, this, &ShellApp::createWindow);
+    return Outcome::Run;
+}
+
+void ShellApp::createWindow() {
+    language_ = options_.language.isEmpty() ? detectSystemLanguage() : options_.language;
+    fonts::loadFonts();
+    if (options_.preferences == nullptr) {
+        ownPreferences_ = std::make_unique<SettingsPreferences>();
+        options_.preferences = ownPreferences_.get();
+    }
+    if (options_.chooser == nullptr) {
+        ownChooser_ = std::make_unique<DialogFileChooser>();
+        options_.chooser = ownChooser_.get();
+    }
+    session_ = std::make_unique<Session>(options_.makeStage ? options_.makeStage() : std::make_unique<TrackAnalysisStage>());
+    saveFlow_ = std::make_unique<SaveFlow>(*commands_);
+    saveFlow_->setLanguage(language_);
+    exportFlow_ = std::make_unique<ExportFlow>(*session_, *saveFlow_, *options_.preferences);
+    const auto spelling = options_.preferences->read(QStringLiteral("kvn-key-spelling"));
+    const KeySpelling keySpelling = spelling == QStringLiteral("flat") ? KeySpelling::Flat : KeySpelling::Sharp;
+
+    window_ = new MainWindow({*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion()}, language_);
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->setFont(theme::textFont(14));
+    connect(saveFlow_.get(), &SaveFlow::notice, window_, &MainWindow::showNotice);
+    steps_.append(QStringLiteral("window"));
+    window_->show();
+    emit windowShown(window_);
+}
+
+}  // namespace korvani

@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#pragma once
+
+#include "session/analysis_stage.h"
+#include "ui/window/main_window.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace korvani {
+
+class ExportFlow;
+class FileChooser;
+class NativeCommandTable;
+class PendingExportPath;
+class PreferencesStore;
+class SaveDialog;
+class SaveFlow;
+class Session;
+class SingleInstance;
+
+// What the program is started with; tests replace the parts that reach the system.
+struct ShellOptions {
+    QString applicationId;   // the single-instance channel's name
+    QString runtimeFolder;   // where its socket and lock live
+    QString language;        // "de" or "en"; the system's first preferred language when empty
+    std::function<std::unique_ptr<AnalysisStage>()> makeStage;  // the real analysis when empty
+    FileChooser* chooser = nullptr;           // Qt's file dialog when null
+    SaveDialog* saveDialog = nullptr;         // Qt's save dialog when null
+    PreferencesStore* preferences = nullptr;  // the user's settings when null
+
+    static ShellOptions system();
+};
+
+// The desktop shell: makes sure one copy runs, registers the native services and the
+// command table, and once the event loop runs opens the main window. Closing the window
+// ends the program.
+class ShellApp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ShellApp(ShellOptions options, QObject* parent = nullptr);
+    ~ShellApp() override;
+
+    enum class Outcome { Run, Exit };
+    // The start-up steps in order; Exit when a running copy took this launch.
+    Outcome start(const QStringList& arguments, const QString& workingDirectory);
+
+    // The steps taken so far, by name, for the start-up order's test.
+    const QStringList& steps() const { return steps_; }
+    MainWindow* window() const { return window_; }
+    Session* session() const { return session_.get(); }
+    SingleInstance* singleInstance() const { return instance_.get(); }
+
+signals:
+    void windowShown(MainWindow* window);
+
+private:
+    void createWindow();
+
+    ShellOptions options_;
+    QStringList steps_;
+    QString language_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<SaveDialog> ownSaveDialog_;
+    std::unique_ptr<FileChooser> ownChooser_;
+    std::unique_ptr<PreferencesStore> ownPreferences_;
+    std::unique_ptr<PendingExportPath> pending_;
+    std::unique_ptr<NativeCommandTable> commands_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<SaveFlow> saveFlow_;
+    std::unique_ptr<ExportFlow> exportFlow_;
+    QPointer<MainWindow> window_;
+};
+
+}  // namespace korvani
