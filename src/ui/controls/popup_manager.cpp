@@ -64,10 +64,11 @@ const PopupManager::Entry* PopupManager::topEntry() const { return open_.empty()
 
 QWidget* PopupManager::top() const { return topEntry() != nullptr ? topEntry()->popup.data() : nullptr; }
 
-bool PopupManager::insideTop(QObject* object) const {
+bool PopupManager::insideTop(QPoint globalPosition) const {
     const Entry* entry = topEntry();
     if (entry == nullptr || entry->popup == nullptr) return false;
-    return contains(entry->options.card != nullptr ? entry->options.card : entry->popup.data(), object);
+    const QWidget* inside = entry->options.card != nullptr ? entry->options.card : entry->popup.data();
+    return inside->isVisible() && inside->rect().contains(inside->mapFromGlobal(globalPosition));
 }
 
 bool PopupManager::eventFilter(QObject* watched, QEvent* event) {
@@ -106,7 +107,9 @@ bool PopupManager::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     case QEvent::MouseButtonPress:
-        if (!insideTop(watched)) {
+        // By where the press is, not which widget has it: a press that a child of the popup
+        // ignores travels on to its parents and would otherwise count as outside.
+        if (!insideTop(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())) {
             // A press outside closes the popup. Behind a modal one the press goes nowhere else;
             // outside a plain popup it still reaches what it was aimed at.
             const bool modal = entry->options.modal;

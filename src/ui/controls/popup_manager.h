@@ -51,7 +51,7 @@ private:
         Options options;
     };
     const Entry* topEntry() const;
-    bool insideTop(QObject* object) const;
+    bool insideTop(QPoint globalPosition) const;
 
     QWidget* window_;
     std::vector<Entry> open_;

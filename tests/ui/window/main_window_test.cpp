@@ -1,0 +1,337 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+// The main window under the offscreen platform: the empty session, the list's rows through
+// every status, the heading's busy states, drops, the notice and the About dialog.
+
+#include "fixtures.h"
+#include "window_harness.h"
+
+#include "ui/controls/accessibility.h"
+#include "ui/controls/button.h"
+#include "ui/controls/drop_zone.h"
+#include "ui/controls/notice.h"
+#include "ui/controls/popup_manager.h"
+#include "ui/controls/widgets.h"
+#include "ui/window/about_dialog.h"
+#include "ui/window/editor_panel.h"
+#include "ui/window/session_panel.h"
+#include "ui/window/track_row.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QTest>
+#include <QUrl>
+
+namespace korvani {
+
+using testing::WindowFixture;
+
+namespace {
+
+QString labelText(const WindowFixture& f, const char* name) {
+    const QLabel* label = f.find<QLabel>(QString::fromLatin1(name));
+    return label != nullptr ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+// A drop of local files at the middle of `target`, as the platform delivers it.
+bool dropFiles(QWidget* target, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+QString wav(const char* name, double seconds = 1.0) {
+    return fixtures::tone(QString::fromLatin1(name), seconds, 44100, 2);
+}
+
+QString broken() {
+    const QString path = fixtures::scratchDir() + QStringLiteral("/broken.mp3");
+    const std::uint8_t junk[] = {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'};
+    fixtures::writeBytes(path, junk);
+    return path;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptySessionAndMinimumSize() {
+        WindowFixture f;
+        QCOMPARE(f.window->objectName(), QStringLiteral("main"));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Korvani"));
+        QCOMPARE(f.window->minimumSize(), QSize(1440, 840));
+        f.window->resize(1000, 600);
+        QCOMPARE(f.window->size(), QSize(1440, 840));
+        f.window->resize(1600, 1000);
+        QCOMPARE(f.window->size(), QSize(1600, 1000));
+
+        QCOMPARE(labelText(f, "count"), QStringLiteral("00"));
+        QCOMPARE(labelText(f, "ready-count"), QStringLiteral("0 bereit"));
+        QVERIFY(f.find<QWidget>("library-empty")->isVisible());
+        QVERIFY(!f.find<QWidget>("tracks")->isVisible());
+        QVERIFY(!f.find<Button>("export-all")->isEnabled());
+        QCOMPARE(f.find<Button>("export-all")->text(), QStringLiteral("Session als ZIP"));
+        QVERIFY(f.find<QWidget>("editor-empty")->isVisible());
+        QVERIFY(!f.find<QWidget>("editor-content")->isVisible());
+        QVERIFY(!f.find<QWidget>("toast")->isVisible());
+        QVERIFY(!f.find<QWidget>("about-modal")->isVisible());
+    }
+
+    // One row per track with the progress bar only while decoding or analysing and the
+    // remove button only for a track that failed before it had audio.
+    void rowsForEveryStatus() {
+        WindowFixture f;
+        const QString a = wav("row-a.wav"), b = wav("row-b.wav"), c = wav("row-c.wav");
+        f.session.add({broken(), a, b, c});
+        f.settle();
+        const auto& tracks = f.session.session->tracks();
+        QCOMPARE(tracks.size(), std::size_t(4));
+        QCOMPARE(tracks[0].status, TrackStatus::Error);
+        QCOMPARE(tracks[1].status, TrackStatus::Analyzing);
+        QCOMPARE(tracks[2].status, TrackStatus::Queued);
+        SessionPanel* panel = f.window->sessionPanel();
+        TrackRow* failed = panel->row(tracks[0].id);
+        TrackRow* analysing = panel->row(tracks[1].id);
+        TrackRow* queued = panel->row(tracks[2].id);
+        QVERIFY(failed && analysing && queued);
+        QVERIFY(failed->removeButton()->isVisible());
+        QCOMPARE(failed->removeButton()->accessibleName(), QStringLiteral("broken.mp3 entfernen"));
+        QVERIFY(!failed->progressBar()->isVisible());
+        QVERIFY(analysing->progressBar()->isVisible());
+        QCOMPARE(analysing->progressBar()->accessibleName(), QStringLiteral("Analysefortschritt"));
+        QVERIFY(!analysing->removeButton()->isVisible());
+        QVERIFY(!queued->progressBar()->isVisible());
+        QCOMPARE(queued->metaLabel()->text(), QStringLiteral("Wartet auf Analyse"));
+        QCOMPARE(labelText(f, "count"), QStringLiteral("04"));
+        // The analysing track became selected: its row is pressed, the editor shows it.
+        QVERIFY(accessibility::state(analysing, accessibility::State::Pressed));
+        QVERIFY(!accessibility::state(queued, accessibility::State::Pressed));
+        QVERIFY(f.find<QWidget>("editor-content")->isVisible());
+        QCOMPARE(labelText(f, "track-name"), QStringLiteral("row-a"));
+
+        f.session.stage->answer(testing::success(128.5, QStringLiteral("A# Minor")));
+        f.settle();
+        QCOMPARE(tracks[1].status, TrackStatus::Ready);
+        QCOMPARE(analysing->metaLabel()->text(), QStringLiteral("128.5 BPM · A# Minor"));
+        QVERIFY(!analysing->progressBar()->isVisible());
+        QCOMPARE(labelText(f, "ready-count"), QStringLiteral("1 bereit"));
+        QCOMPARE(panel->row(tracks[1].id), analysing);  // the same row, updated in place
+
+        // A failed analysis keeps the audio: no remove button on its row.
+        f.session.stage->answer(testing::failure(QStringLiteral("Analyse konnte nicht gestartet werden.")));
+        f.settle();
+        QCOMPARE(tracks[2].status, TrackStatus::Error);
+        QVERIFY(!queued->removeButton()->isVisible());
+
+        // The row's remove button takes the failed track out.
+        QTest::mouseClick(failed->removeButton(), Qt::LeftButton);
+        f.settle();
+        QCOMPARE(tracks.size(), std::size_t(3));
+        QCOMPARE(labelText(f, "count"), QStringLiteral("03"));
+    }
+
+    // A progress tick redraws the row in place and leaves the keyboard focus on it.
+    void progressTickKeepsTheFocusedRow() {
+        WindowFixture f;
+        f.session.add({wav("focus-a.wav", 2.0), wav("focus-b.wav", 2.0)});
+        f.settle();
+        const QString first = f.session.session->tracks()[0].id;
+        TrackRow* row = f.window->sessionPanel()->row(first);
+        f.window->activateWindow();
+        row->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), row);
+        auto& pending = f.session.stage->pending.front();
+        for (int step : {20, 45, 70}) {
+            pending.callbacks.progress(step, QStringLiteral("Abschnitt 1/3 analysieren"));
+            f.settle();
+            QCOMPARE(f.window->sessionPanel()->row(first), row);
+            QCOMPARE(QApplication::focusWidget(), row);
+            QCOMPARE(row->progressBar()->value(), step);
+        }
+        // A click on a row selects its track.
+        const QString second = f.session.session->tracks()[1].id;
+        QTest::mouseClick(f.window->sessionPanel()->row(second), Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.session.session->selectedId(), second);
+        QVERIFY(f.find<QWidget>("editor-empty")->isVisible());  // queued: no audio yet
+    }
+
+    void headingButtonsWhileBusy() {
+        WindowFixture f;
+        f.session.add({wav("busy.wav")});
+        f.settle();
+        auto* reanalyze = f.find<Button>("reanalyze");
+        auto* remove = f.find<Button>("remove");
+        QCOMPARE(reanalyze->text(), QStringLiteral("Analyse läuft …"));
+        QVERIFY(!reanalyze->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(accessibility::state(reanalyze, accessibility::State::Busy));
+        QCOMPARE(remove->accessibleName(), QStringLiteral("Track entfernen"));
+        QCOMPARE(reanalyze->toolTip(),
+                 QStringLiteral("BPM und Tonart neu ermitteln; manuelle Werte werden bei Erfolg ersetzt."));
+        // A remove request for the busy track is refused with the notice.
+        f.session.session->removeSelected();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.window->notice()->text(), QStringLiteral("Bitte warte, bis die Analyse abgeschlossen ist."));
+        QVERIFY(f.window->notice()->isShowing());
+
+        f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
+        f.settle();
+        QCOMPARE(reanalyze->text(), QStringLiteral("Erneut analysieren"));
+        QVERIFY(reanalyze->isEnabled());
+        QVERIFY(!accessibility::state(reanalyze, accessibility::State::Busy));
+        QCOMPARE(labelText(f, "tempo-value"), QStringLiteral("120"));
+
+        QTest::mouseClick(reanalyze, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(reanalyze->text(), QStringLiteral("Analyse läuft …"));  // taken again at once
+        f.session.stage->answer(testing::success(121, QStringLiteral("C Major")));
+        f.settle();
+        QTest::mouseClick(remove, Qt::LeftButton);
+        f.settle();
+        QVERIFY(f.session.session->tracks().empty());
+        QVERIFY(f.find<QWidget>("editor-empty")->isVisible());
+    }
+
+    void dropsOnBothZonesAndElsewhere() {
+        WindowFixture f;
+        const QString a = wav("drop-a.wav"), b = wav("drop-b.wav");
+        QVERIFY(dropFiles(f.find<QWidget>("dropzone"), {a, b}));
+        QCOMPARE(f.session.session->tracks().size(), std::size_t(2));
+        QCOMPARE(f.session.session->tracks()[0].file.name, QStringLiteral("drop-a.wav"));
+        f.settle();
+        f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
+        f.settle();
+        // Drops elsewhere are consumed and add nothing.
+        QVERIFY(dropFiles(f.find<QWidget>("header"), {a}));
+        QVERIFY(dropFiles(f.find<QWidget>("statusbar"), {a}));
+        QCOMPARE(f.session.session->tracks().size(), std::size_t(2));
+        f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
+        f.settle();
+
+        WindowFixture g;
+        QVERIFY(dropFiles(g.find<QWidget>("editor-empty"), {a}));
+        QCOMPARE(g.session.session->tracks().size(), std::size_t(1));
+        // The highlight shows while files are over a zone and goes when they leave.
+        auto* zone = g.find<DropZone>("dropzone");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(a)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &enter);
+        QVERIFY(zone->highlighted());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(zone, &leave);
+        QVERIFY(!zone->highlighted());
+    }
+
+    void chooserAddsFilesFromBothButtons() {
+        WindowFixture f;
+        f.chooser.answer = {wav("chosen.wav")};
+        QTest::mouseClick(f.find<Button>("choose"), Qt::LeftButton);
+        QTest::mouseClick(f.find<Button>("editor-choose"), Qt::LeftButton);
+        QCOMPARE(f.chooser.opened, 2);
+        QCOMPARE(f.session.session->tracks().size(), std::size_t(2));  // the same file twice
+        f.settle();
+        f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
+        f.settle();
+        f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
+        f.settle();
+        QCOMPARE(audioNameFilter().count(QStringLiteral("*.[mM][pP]3")), 1);
+        QVERIFY(audioNameFilter().contains(QStringLiteral("*.[wW][aA][vV][eE]")));
+        QVERIFY(audioNameFilter().contains(QStringLiteral("*.[mM]4[aA]")));
+    }
+
+    // A new notice shown partway through another's stay gets its own full stay (scaled ten
+    // times faster than the real 5.5 s).
+    void noticeStaysFullTimeAfterTheLatest() {
+        QCOMPARE(Notice::kStay.count(), 5500);
+        QWidget host;
+        host.resize(800, 600);
+        Notice notice(&host, std::chrono::milliseconds(550));
+        host.show();
+        QVERIFY(!notice.isVisible());
+        notice.showNotice(QStringLiteral("eins"));
+        QTest::qWait(300);
+        notice.showNotice(QStringLiteral("zwei"));
+        QCOMPARE(notice.text(), QStringLiteral("zwei"));
+        QTest::qWait(400);  // 700 ms after the first: it would be gone by now
+        QVERIFY(notice.isShowing());
+        QTRY_VERIFY_WITH_TIMEOUT(!notice.isShowing(), 400);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice.isVisible(), 1000);
+        // Placed 42 px above the lower edge, at most 90 % wide, taking no clicks.
+        notice.showNotice(QString(400, QLatin1Char('x')));
+        QTRY_VERIFY(notice.isVisible());
+        QTest::qWait(250);
+        QVERIFY(notice.testAttribute(Qt::WA_TransparentForMouseEvents));
+        const int cardBottom = notice.geometry().bottom() - 40;
+        QVERIFY2(std::abs(host.height() - 42 - cardBottom) <= 2, qPrintable(QString::number(cardBottom)));
+        QVERIFY(notice.width() - 80 <= 720);
+    }
+
+    void aboutDialogFocusAndClosing() {
+        WindowFixture f;
+        f.window->activateWindow();
+        auto* about = f.find<Button>("about-button");
+        auto* modal = f.window->aboutDialog();
+        QCOMPARE(about->accessibleName(), QStringLiteral("Über & Lizenzen"));
+        // Escape while it is closed does nothing.
+        QTest::keyClick(f.window.get(), Qt::Key_Escape);
+        QVERIFY(!modal->isVisible());
+
+        const auto open = [&] {
+            about->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(about, Qt::Key_Space);
+            QVERIFY(modal->isVisible());
+            QTRY_VERIFY(modal->isAncestorOf(QApplication::focusWidget()));
+        };
+        open();
+        QCOMPARE(QApplication::focusWidget(), modal->closeButton());
+        // Keys do not reach the window behind: the add button does not open the chooser.
+        QTest::keyClick(f.find<Button>("choose"), Qt::Key_Space);
+        QCOMPARE(f.chooser.opened, 0);
+        // Tab keeps the focus inside the card.
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QVERIFY(modal->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!modal->isVisible());
+        QCOMPARE(QApplication::focusWidget(), about);
+
+        open();
+        QTest::mouseClick(modal->card(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(modal->isVisible());  // a click on the card keeps it
+        QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!modal->isVisible());  // the backdrop closes it
+
+        open();
+        QTest::mouseClick(modal->closeButton(), Qt::LeftButton);
+        QVERIFY(!modal->isVisible());
+        QCOMPARE(QApplication::focusWidget(), about);
+
+        // The licence links show the texts compiled into the program.
+        open();
+        modal->showLicence(QStringLiteral(":/licences/essentia.copyright"));
+        QVERIFY(modal->shownLicence().contains(QStringLiteral("Essentia")));
+        modal->showLicence(QStringLiteral(":/licences/minizip.copyright"));
+        QVERIFY(!modal->shownLicence().isEmpty());
+    }
+};
+
+}  // namespace korvani
+
+QTEST_MAIN(korvani::MainWindowTest)
+#include "main_window_test.moc"

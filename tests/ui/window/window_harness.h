@@ -1,0 +1,44 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#pragma once
+
+#include "session_harness.h"
+#include "ui/window/file_chooser.h"
+#include "ui/window/main_window.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace korvani::testing {
+
+// Answers the file chooser with preset paths, as a user picking them would.
+class FakeFileChooser : public FileChooser {
+public:
+    void chooseAudioFiles(QWidget*, std::function<void(const QStringList&)> chosen) override {
+        ++opened;
+        if (!answer.isEmpty()) chosen(answer);
+    }
+    int opened = 0;
+    QStringList answer;
+};
+
+// A shown main window over a session whose analysis answers only when told.
+struct WindowFixture {
+    explicit WindowFixture(const QString& language = QStringLiteral("de"));
+    ~WindowFixture();
+
+    // Runs the window's pending refresh.
+    void settle();
+    template <typename T>
+    T* find(const QString& objectName) const {
+        return window->findChild<T*>(objectName);
+    }
+
+    SessionFixture session;
+    FakeFileChooser chooser;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace korvani::testing
