@@ -18,26 +18,34 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace korvani::fonts {
 namespace {
 
-void ensureGuiApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fonts_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
+// The font database needs a QGuiApplication, and it must go before exit: destroyed among the
+// statics, it outlives the font cache it cleans up and crashes.
+class GuiApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[11] = "fonts_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
+[[maybe_unused]] ::testing::Environment* const guiApplication =
+    ::testing::AddGlobalTestEnvironment(new GuiApplication);
 
 class Fonts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ensureGuiApplication();
-        ASSERT_TRUE(loadFonts());
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(loadFonts()); }
 };
 
 QStringList iconNames() {
