@@ -199,17 +199,21 @@ bool EditorPanel::showsEmpty() const { return !content_->isVisibleTo(this); }
 void EditorPanel::showTrack(const TrackHeading& heading, const QString& tempo, const QString& key) {
     empty_->parentWidget()->hide();
     content_->show();
-    if (name_->text() != heading.name) name_->setText(heading.name);
-    if (meta_->text() != heading.meta) meta_->setText(heading.meta);
-    if (reanalyze_->text() != heading.reanalyzeLabel) {
+    // Compared with what was drawn last: in English the widgets hold the translated texts.
+    if (heading.name != shown_.name) name_->setText(heading.name);
+    if (heading.meta != shown_.meta) meta_->setText(heading.meta);
+    if (heading.reanalyzeLabel != shown_.reanalyzeLabel) {
         reanalyze_->setText(heading.reanalyzeLabel);
         reanalyze_->updateGeometry();
     }
+    shown_ = heading;
     accessibility::setState(reanalyze_, accessibility::State::Busy, heading.busy);
     reanalyze_->setEnabled(!heading.busy);
     remove_->setEnabled(!heading.busy);
-    tempo_->setText(tempo);
-    key_->setText(key);
+    if (tempo != shownTempo_) tempo_->setText(tempo);
+    if (key != shownKey_) key_->setText(key);
+    shownTempo_ = tempo;
+    shownKey_ = key;
 }
 
 }  // namespace korvani

@@ -56,6 +56,9 @@ private:
     Button* remove_;
     QLabel* tempo_;
     QLabel* key_;
+    TrackHeading shown_;
+    QString shownTempo_;
+    QString shownKey_;
 };
 
 }  // namespace korvani

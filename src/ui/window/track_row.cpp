@@ -59,6 +59,7 @@ TrackRow::TrackRow(QWidget* parent) : QAbstractButton(parent) {
     setTextColour(meta_, colour::secondary);
     progress_ = new ProgressLine(this);
     progress_->hide();
+    progress_->setAccessibleName(texts::analysisProgress());
     remove_ = new Button(Button::Kind::Icon, QStringLiteral("close"), QString(), this);
     remove_->setExtent(24);
     remove_->setIconPixelSize(15);
@@ -82,23 +83,31 @@ TrackRow::TrackRow(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void TrackRow::showRow(const ListRow& row) {
+    // Compared with what was drawn last, not with the widgets: in English they hold the
+    // translated texts, and writing the German again would only make the translation redo it.
+    const bool first = id_.isEmpty();
     id_ = row.id;
-    if (accessibleName() != row.name) setAccessibleName(row.name);
-    if (name_->text() != row.name) name_->setText(row.name);
-    if (meta_->text() != row.meta) meta_->setText(row.meta);
-    error_ = row.icon == QLatin1String("error");
-    icon_->setName(row.icon);
-    icon_->setColour(error_ ? theme::colour::error : row.icon == QLatin1String("graphic_eq") ? theme::colour::pressedText
-                                                                                               : theme::colour::secondary);
+    if (first || row.name != shown_.name) {
+        setAccessibleName(row.name);
+        name_->setText(row.name);
+    }
+    if (first || row.meta != shown_.meta) meta_->setText(row.meta);
+    if (first || row.icon != shown_.icon) {
+        const bool error = row.icon == QLatin1String("error");
+        icon_->setName(row.icon);
+        icon_->setColour(error ? theme::colour::error
+                         : row.icon == QLatin1String("graphic_eq") ? theme::colour::pressedText
+                                                                   : theme::colour::secondary);
+    }
     progress_->setVisible(row.progress.has_value());
     if (row.progress) progress_->setValue(*row.progress);
-    progress_->setAccessibleName(texts::analysisProgress());
     remove_->setVisible(row.removable);
-    if (row.removable && remove_->accessibleName() != row.removeLabel) {
+    if (row.removable && (first || row.removeLabel != shown_.removeLabel)) {
         remove_->setAccessibleName(row.removeLabel);
         remove_->setToolTip(row.removeLabel);
     }
     accessibility::setState(this, accessibility::State::Pressed, row.selected);
+    shown_ = row;
     update();
 }
 

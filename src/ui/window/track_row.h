@@ -46,7 +46,7 @@ private:
     QLabel* meta_;
     ProgressLine* progress_;
     Button* remove_;
-    bool error_ = false;
+    ListRow shown_;
 };
 
 }  // namespace korvani
