@@ -1,0 +1,98 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+// Start-up: the steps in their order, the window only once the event loop runs, and a
+// second launch that hands over to the running copy, which comes forward.
+
+#include "fake_save_dialog.h"
+#include "session_harness.h"
+
+#include "session/preferences.h"
+#include "shell/shell_app.h"
+#include "shell/single_instance.h"
+#include "ui/window/file_chooser.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+namespace korvani {
+
+namespace {
+
+class NoChooser : public FileChooser {
+public:
+    void chooseAudioFiles(QWidget*, std::function<void(const QStringList&)>) override {}
+};
+
+struct Environment {
+    QTemporaryDir runtime;
+    testing::FakeSaveDialog dialog;
+    MemoryPreferences preferences;
+    NoChooser chooser;
+
+    ShellOptions options() {
+        ShellOptions options;
+        options.applicationId = QStringLiteral("org.korvani.test.kvn");
+        options.runtimeFolder = runtime.path();
+        options.language = QStringLiteral("de");
+        options.makeStage = [] { return std::make_unique<testing::ScriptedStage>(); };
+        options.chooser = &chooser;
+        options.saveDialog = &dialog;
+        options.preferences = &preferences;
+        return options;
+    }
+};
+
+}  // namespace
+
+class ShellAppTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpOrderAndWindowAfterTheEventLoop() {
+        Environment env;
+        ShellApp shell(env.options());
+        QCOMPARE(shell.start({QStringLiteral("korvani")}, QDir::currentPath()), ShellApp::Outcome::Run);
+        QCOMPARE(shell.steps(), QStringList({"single-instance", "dialogs", "links", "pending-export-path", "commands"}));
+        QVERIFY(shell.window() == nullptr);  // not before the event loop runs
+        QVERIFY(shell.singleInstance()->isListening());
+        QTRY_VERIFY(shell.window() != nullptr);
+        QCOMPARE(shell.steps().last(), QStringLiteral("window"));
+        QCOMPARE(shell.window()->objectName(), QStringLiteral("main"));
+        QCOMPARE(shell.window()->windowTitle(), QStringLiteral("Korvani"));
+        QVERIFY(shell.window()->isVisible());
+        QCOMPARE(shell.window()->minimumSize(), QSize(1440, 840));
+    }
+
+    // A second launch ends at once without a window; the running copy's window comes back
+    // from the minimized state. The second launch's arguments change nothing.
+    void secondLaunchHandsOverAndRestoresTheWindow() {
+        Environment env;
+        ShellApp first(env.options());
+        QCOMPARE(first.start({QStringLiteral("korvani")}, QDir::currentPath()), ShellApp::Outcome::Run);
+        QTRY_VERIFY(first.window() != nullptr);
+        first.window()->showMinimized();
+        QTRY_VERIFY(first.window()->isMinimized());
+
+        // The second copy's claim blocks until the running copy answers, so it runs on
+        // its own thread while this one's event loop serves the hand-over.
+        SingleInstance::Claim claim = SingleInstance::Claim::Primary;
+        std::thread second([&] {
+            SingleInstance other(QStringLiteral("org.korvani.test.kvn"), env.runtime.path());
+            claim = other.claim({QStringLiteral("korvani"), QStringLiteral("/some/file.wav")}, QStringLiteral("/"));
+        });
+        QTRY_VERIFY(!first.window()->isMinimized());
+        second.join();
+        QCOMPARE(claim, SingleInstance::Claim::HandedOver);
+        QVERIFY(first.window()->isVisible());
+        QVERIFY(first.session()->tracks().empty());  // the arguments were not used
+
+    }
+};
+
+}  // namespace korvani
+
+QTEST_MAIN(korvani::ShellAppTest)
+#include "shell_app_test.moc"
