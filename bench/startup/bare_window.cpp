@@ -6,6 +6,7 @@
 // program does, right after its first paint, so neither side's teardown is timed.
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -19,7 +20,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
-        if (exitAfterFirstPaint_) std::_Exit(0);
+        // As the real window does: after this paint round has reached the screen.
+        if (exitAfterFirstPaint_) QTimer::singleShot(0, [] { std::_Exit(0); });
     }
 
 private:
