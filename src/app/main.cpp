@@ -7,9 +7,32 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
+namespace {
+
+// When the window system cannot start (no display, a platform plug-in that fails), Qt ends
+// the program with a fatal message; it reads as the program's own failure.
+QtMessageHandler standard = nullptr;
+
+void reportFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "error while running Korvani: %s\n", qPrintable(message));
+        std::fflush(stderr);
+        return;  // Qt aborts after the handler
+    }
+    if (standard != nullptr)
+        standard(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
 // Korvani takes no command-line options: whatever is passed goes to the running copy, which
 // ignores it.
 int main(int argc, char* argv[]) {
+    standard = qInstallMessageHandler(reportFatal);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(korvani::kProgramName));
     QApplication::setApplicationVersion(korvani::programVersion());
