@@ -33,6 +33,12 @@ public:
         if (button()) addControllingSignal(QStringLiteral("clicked(bool)"));
     }
 
+    // Read each time: a control may be given its role after the interface was made.
+    QAccessible::Role role() const override {
+        const QVariant role = widget()->property(kRole);
+        return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessibleWidget::role();
+    }
+
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && button()) return button()->text();
         return QAccessibleWidget::text(t);

@@ -18,6 +18,8 @@ enum class State { Pressed, Expanded, Busy, HasPopup, Selected };
 // window is shown.
 void install();
 
+// Call first in a control's constructor, before it sets a text or name: Qt makes and keeps a
+// widget's interface the first time anything about it is announced.
 void setRole(QWidget* widget, QAccessible::Role role);
 // Sets or clears one state and tells assistive technology when it changed.
 void setState(QWidget* widget, State state, bool on);

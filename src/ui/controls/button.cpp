@@ -21,11 +21,11 @@ constexpr int kSidePadding = 14;
 
 Button::Button(Kind kind, const QString& icon, const QString& text, QWidget* parent)
     : QAbstractButton(parent), kind_(kind), icon_(icon) {
+    accessibility::setRole(this, kind == Kind::Link ? QAccessible::Link : QAccessible::Button);
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    accessibility::setRole(this, QAccessible::Button);
     if (kind_ == Kind::Icon) {
         extent_ = theme::size::iconButton;
         iconPixelSize_ = 18;

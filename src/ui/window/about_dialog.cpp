@@ -54,8 +54,8 @@ QHBoxLayout* creditsLine(const QString& group, const QString& names) {
 
 AboutDialog::AboutDialog(QWidget* window) : QWidget(window) {
     using namespace theme;
-    setObjectName(QStringLiteral("about-modal"));
     accessibility::setRole(this, QAccessible::Dialog);
+    setObjectName(QStringLiteral("about-modal"));
     setAccessibleName(texts::aboutAndLicences());
     hide();
 
@@ -115,7 +115,6 @@ AboutDialog::AboutDialog(QWidget* window) : QWidget(window) {
         auto* button = new Button(Button::Kind::Link, QString(), link.label, card_);
         button->setTextPixelSize(12);
         button->setProperty("kvnRadius", 3);
-        accessibility::setRole(button, QAccessible::Link);
         const QString resource = QString::fromLatin1(link.resource);
         connect(button, &QAbstractButton::clicked, this, [this, resource] { showLicence(resource); });
         links->addWidget(button);

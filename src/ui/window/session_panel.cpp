@@ -53,8 +53,8 @@ SessionPanel::SessionPanel(QWidget* parent) : QWidget(parent) {
     // Drop zone with the add button.
     dropZone_ = new DropZone({colour::dropBorderSidebar, colour::dropBackgroundSidebar, size::cardRadius}, this);
     dropZone_->setObjectName(QStringLiteral("dropzone"));
-    dropZone_->setAccessibleName(texts::addAudioFiles());
     accessibility::setRole(dropZone_, QAccessible::Grouping);
+    dropZone_->setAccessibleName(texts::addAudioFiles());
     auto* zoneLayout = new QVBoxLayout(dropZone_);
     zoneLayout->setContentsMargins(10, 10, 10, 10);
     zoneLayout->setSpacing(7);

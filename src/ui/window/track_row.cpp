@@ -41,11 +41,11 @@ protected:
 
 TrackRow::TrackRow(QWidget* parent) : QAbstractButton(parent) {
     using namespace theme;
+    accessibility::setRole(this, QAccessible::Button);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setProperty("kvnRadius", kRowRadius);
-    accessibility::setRole(this, QAccessible::Button);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     icon_ = new IconGlyph(QStringLiteral("upload_file"), 20, colour::secondary, this);
