@@ -1,0 +1,178 @@
+# SPDX-FileCopyrightText: 2026 The Korvani developers
+# SPDX-License-Identifier: AGPL-3.0-or-later
+
+"""The built program as a user meets it: add two files through the chooser, see both
+analysed, launch it again (the running copy stays the only window), close the window.
+
+Usage: /usr/bin/python3 e2e_window.py PATH/TO/korvani
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, missing_tools, wait_for  # noqa: E402
+
+# Generous: a sanitizer build analyses a few seconds of audio in well under a minute.
+START_TIMEOUT = 60
+ANALYSIS_TIMEOUT = 180
+EXIT_TIMEOUT = 60
+ADD_BUTTON = "Track hinzufügen"
+READY_META = re.compile(r"^[0-9][0-9.,]* BPM · [A-G][#b♯♭]? (Major|Minor)$")
+
+
+def step(text):
+    print(f"-- {text}", flush=True)
+
+
+def make_fixtures(folder):
+    """An A minor chord under a click every half second: 120 BPM and a key the analysis is
+    sure of, so both tracks end ready rather than asking for a check."""
+    tone = ("0.15*sin(2*PI*110*t)+0.15*sin(2*PI*220*t)+0.12*sin(2*PI*261.63*t)+0.12*sin(2*PI*329.63*t)"
+            "+0.5*exp(-60*mod(t,0.5))*sin(2*PI*1000*t)")
+    files = []
+    for name, seconds, channels in (("click tone.wav", 6, 2), ("chord-120.flac", 5, 1)):
+        path = os.path.join(folder, name)
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                        "-i", f"aevalsrc='{tone}':s=44100:d={seconds}", "-ac", str(channels), path],
+                       check=True, timeout=120)
+        files.append(path)
+    return files
+
+
+def label_texts(tree, root=None):
+    return [node.name for node in tree.find_all("label", root=root)]
+
+
+def row_meta(tree, name):
+    """The meta line of the track row named name, or None while there is no such row."""
+    row = tree.find("push button", name)
+    if row is None:
+        return None
+    labels = [text for text in label_texts(tree, row) if text != name]
+    return labels[0] if labels else ""
+
+
+def add_through_chooser(desktop, tree, path):
+    main = wait_for("the main window", lambda: tree.top_level(name=WINDOW_TITLE), START_TIMEOUT)[0]
+    button = tree.find("push button", ADD_BUTTON, root=main)
+    if button is None:
+        raise Failure(f'no button "{ADD_BUTTON}" in the window; labels: {label_texts(tree, main)}')
+    tree.press(button)
+    dialog = wait_for("the file chooser", lambda: tree.top_level(role="dialog"), 30)[0]
+    # Qt gives the new dialog the keyboard focus; typing anywhere else would go astray.
+    wait_for(f'keyboard focus on the chooser "{dialog.name}"', lambda: desktop.focused_window_name() == dialog.name, 30)
+    desktop.xdotool("type", "--delay", "5", path)
+
+    def typed():
+        fields = [n for n in tree.nodes(dialog) if n.getRoleName() == "text" and tree.text(n) == path]
+        return fields
+    wait_for(f"the chooser's file-name field to read {path!r}", typed, 30)
+    desktop.xdotool("key", "Return")
+    # A completion popup may take the first Return; a second one then accepts the dialog.
+    try:
+        wait_for("the chooser to close", lambda: not tree.top_level(role="dialog"), 10)
+    except Failure:
+        desktop.xdotool("key", "Return")
+        wait_for("the chooser to close after a second Return", lambda: not tree.top_level(role="dialog"), 30)
+
+
+def run(executable):
+    missing = missing_tools()
+    if missing:
+        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    with tempfile.TemporaryDirectory(prefix="kvn-e2e-") as work, Desktop() as desktop:
+        files = make_fixtures(work)
+        names = [os.path.basename(f) for f in files]
+        home = desktop.private_folder("user", work)
+
+        step(f"start the program on display {desktop.display}")
+        first = desktop.launch(executable, "de", home, "first")
+        tree = Accessibility(first.pid)
+
+        def window_up():
+            if first.process.poll() is not None:
+                raise Failure(f"the program exited with {first.process.returncode} before its window showed:\n"
+                              + first.errors())
+            return tree.top_level(name=WINDOW_TITLE)
+        wait_for(f'the window "{WINDOW_TITLE}" in the accessibility tree', window_up, START_TIMEOUT)
+        if len(desktop.visible_windows(WINDOW_TITLE)) != 1:
+            raise Failure(f"expected one visible X window {WINDOW_TITLE!r} after start")
+
+        for path in files:
+            step(f"add {os.path.basename(path)} through the file chooser")
+            add_through_chooser(desktop, tree, path)
+            wait_for(f"a row for {os.path.basename(path)}",
+                     lambda: tree.find("push button", os.path.basename(path)) is not None, 30)
+
+        step("wait for both tracks to be analysed")
+        last = {}
+
+        def all_ready():
+            if first.process.poll() is not None:
+                raise Failure(f"the program exited with {first.process.returncode} during analysis:\n"
+                              + first.errors())
+            last.update({name: row_meta(tree, name) for name in names})
+            count = tree.find("label", "2 bereit")
+            return count is not None and all(meta and READY_META.match(meta) for meta in last.values())
+        try:
+            wait_for("both rows to read ready and the count to read \"2 bereit\"", all_ready, ANALYSIS_TIMEOUT, 1.0)
+        except Failure as failure:
+            raise Failure(f"{failure}; rows: {last}; labels: {label_texts(tree)}") from None
+        for name, meta in last.items():
+            print(f"   {name}: {meta}")
+        if tree.find("label", "02") is None:
+            raise Failure(f'the track count does not read "02"; labels: {label_texts(tree)}')
+
+        step("launch a second time: it hands over and exits without a window")
+        second = desktop.launch(executable, "de", home, "second")
+        status = second.wait(EXIT_TIMEOUT)
+        if status is None:
+            raise Failure(f"the second launch was still running after {EXIT_TIMEOUT} s")
+        if status != 0:
+            raise Failure(f"the second launch exited with {status}:\n{second.errors()}")
+        if second.sanitizer_reports():
+            raise Failure("the second launch reported:\n" + second.errors())
+        # Its handover reaches the running copy after it exits; give a stray window time to map.
+        time.sleep(2)
+        windows = desktop.visible_windows(WINDOW_TITLE)
+        frames = tree.top_level(name=WINDOW_TITLE)
+        if len(windows) != 1 or len(frames) != 1:
+            raise Failure(f"expected exactly one window {WINDOW_TITLE!r}, found {len(windows)} X windows "
+                          f"and {len(frames)} in the accessibility tree")
+        if first.process.poll() is not None:
+            raise Failure(f"the running copy exited with {first.process.returncode} on the second launch")
+        if any(row_meta(tree, name) is None for name in names):
+            raise Failure("the running copy lost its rows on the second launch")
+
+        step("close the window")
+        desktop.close_window(windows[0])
+        status = first.wait(EXIT_TIMEOUT)
+        if status is None:
+            raise Failure(f"the program was still running {EXIT_TIMEOUT} s after its window was closed")
+        if status != 0:
+            raise Failure(f"the program exited with {status} after its window was closed:\n{first.errors()}")
+        reports = first.sanitizer_reports()
+        if reports:
+            raise Failure("the program's sanitizers reported:\n" + first.errors())
+        step("passed")
+
+
+def main():
+    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    try:
+        run(os.path.abspath(sys.argv[1]))
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
