@@ -4,6 +4,7 @@
 """A private X display with a D-Bus session and an accessibility bus, for driving the built
 program as a user would: read its window through AT-SPI, type with xdotool, screenshot it.
 
+One Desktop per Python process: the accessibility library keeps the bus it met first.
 Every process started here is ended here, by the process group it was started in, so a
 failing run leaves nothing behind. Run with Debian's /usr/bin/python3: pyatspi is its module.
 """
