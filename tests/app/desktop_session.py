@@ -22,6 +22,7 @@ WINDOW_SIZE = (1440, 840)
 SCREEN = "1600x1000x24"
 TOOLS = ("Xvfb", "dbus-daemon", "xdotool", "import", "convert")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+PR_SET_CHILD_SUBREAPER = 36
 
 
 class Failure(Exception):
@@ -66,6 +67,18 @@ def _stop_group(process, grace=5.0):
                 return
         except subprocess.TimeoutExpired:
             pass
+
+
+def _reap_orphans(timeout=5.0):
+    """Waits for the orphans handed to this process as their subreaper."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            time.sleep(0.05)
 
 
 def _group_alive(pgid):
@@ -115,6 +128,9 @@ class Desktop:
     """Xvfb, a D-Bus session bus and the accessibility bus, in a temporary folder."""
 
     def __init__(self):
+        # The bus launcher's own bus and registry outlive it for a moment when it is ended;
+        # as their subreaper this process collects them instead of leaving zombies behind.
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
         self.folder = tempfile.mkdtemp(prefix="kvn-desktop-")
         self.processes = []
         self.display = None
@@ -212,6 +228,7 @@ class Desktop:
         for process in reversed(self.processes):
             _stop_group(process)
         self.processes.clear()
+        _reap_orphans()
         shutil.rmtree(self.folder, ignore_errors=True)
 
     # X side: xdotool and screenshots.
