@@ -8,7 +8,6 @@ Usage: /usr/bin/python3 e2e_window.py PATH/TO/korvani
 """
 
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -22,7 +21,8 @@ START_TIMEOUT = 60
 ANALYSIS_TIMEOUT = 180
 EXIT_TIMEOUT = 60
 ADD_BUTTON = "Track hinzufügen"
-READY_META = re.compile(r"^[0-9][0-9.,]* BPM · [A-G][#b♯♭]? (Major|Minor)$")
+# What the fixtures are made to be; a row showing anything else shows the wrong result.
+READY_META = "120 BPM · A Minor"
 
 
 def step(text):
@@ -118,9 +118,9 @@ def run(executable):
                               + first.errors())
             last.update({name: row_meta(tree, name) for name in names})
             count = tree.find("label", "2 bereit")
-            return count is not None and all(meta and READY_META.match(meta) for meta in last.values())
+            return count is not None and all(meta == READY_META for meta in last.values())
         try:
-            wait_for("both rows to read ready and the count to read \"2 bereit\"", all_ready, ANALYSIS_TIMEOUT, 1.0)
+            wait_for(f"both rows to read \"{READY_META}\" and the count to read \"2 bereit\"", all_ready, ANALYSIS_TIMEOUT, 1.0)
         except Failure as failure:
             raise Failure(f"{failure}; rows: {last}; labels: {label_texts(tree)}") from None
         for name, meta in last.items():
