@@ -76,4 +76,6 @@ print(f"start-up to first paint: {ratio:.2f}x the bare window (target at most 1.
 PY
 )
 
-xvfb-run -a -s "-screen 0 1600x1000x24" python3 -c "$measure" "$bare" "$program"
+# A desktop session has a D-Bus session bus, which Qt's accessibility bridge connects to as the
+# window comes up; without one, D-Bus would start a bus for each launch and time that instead.
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- python3 -c "$measure" "$bare" "$program"

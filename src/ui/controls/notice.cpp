@@ -8,7 +8,9 @@
 
 #include <QAccessible>
 #include <QEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -92,10 +94,11 @@ bool Notice::eventFilter(QObject* watched, QEvent* event) {
 
 void Notice::place() {
     const QWidget* window = parentWidget();
-    const QFontMetrics metrics(noticeFont());
+    // The exact width, rounded up: rounded down, the painted text would lose its last letters.
+    const QFontMetricsF metrics(noticeFont());
     const int maxCard = static_cast<int>(window->width() * 0.9);
-    const int cardWidth = std::min(maxCard, metrics.horizontalAdvance(text_) + 2 * kPaddingX);
-    const int cardHeight = metrics.height() + 2 * kPaddingY;
+    const int cardWidth = std::min(maxCard, static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 2 * kPaddingX + 1);
+    const int cardHeight = static_cast<int>(std::ceil(metrics.height())) + 2 * kPaddingY;
     const int slide = static_cast<int>((1.0 - shown_) * theme::size::noticeSlide);
     const int cardTop = window->height() - theme::size::noticeBottom - cardHeight + slide;
     setGeometry((window->width() - cardWidth) / 2 - kShadow, cardTop - kShadow, cardWidth + 2 * kShadow,
@@ -123,9 +126,9 @@ void Notice::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(card, radius, radius);
     painter.setPen(theme::rgb(theme::colour::noticeText));
     painter.setFont(noticeFont());
-    const QFontMetrics metrics(noticeFont());
+    const QFontMetricsF metrics(noticeFont());
     painter.drawText(card.adjusted(kPaddingX, 0, -kPaddingX, 0), Qt::AlignCenter,
-                     metrics.elidedText(text_, Qt::ElideRight, static_cast<int>(card.width()) - 2 * kPaddingX));
+                     metrics.elidedText(text_, Qt::ElideRight, card.width() - 2 * kPaddingX));
 }
 
 }  // namespace korvani

@@ -56,21 +56,19 @@ QFont iconFont(int pixelSize, IconStyle style) {
     return font;
 }
 
-QString windowStyleSheet() {
+QString scrollAreaStyleSheet() {
     const auto hex = [](QRgb value) { return rgb(value).name(); };
     return QStringLiteral(
-               "#main QScrollBar:vertical { background: %1; width: %2px; margin: 0; border: none; }"
-               "#main QScrollBar::handle:vertical { background: %3; border: 2px solid %1; border-radius: 5px;"
+               "QScrollArea { background: transparent; border: none; }"
+               "QScrollBar:vertical { background: %1; width: %2px; margin: 0; border: none; }"
+               "QScrollBar::handle:vertical { background: %3; border: 2px solid %1; border-radius: 5px;"
                " min-height: 24px; }"
-               "#main QScrollBar::handle:vertical:hover { background: %4; }"
-               "#main QScrollBar::add-line, #main QScrollBar::sub-line { height: 0; width: 0; }"
-               "#main QScrollBar::add-page, #main QScrollBar::sub-page { background: none; }"
-               "#main QScrollArea { background: transparent; border: none; }"
-               "#main QToolTip { background: %5; color: %6; border: 1px solid %7; padding: 4px 6px; }")
+               "QScrollBar::handle:vertical:hover { background: %4; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
         .arg(hex(colour::scrollTrack))
         .arg(size::scrollBar)
-        .arg(hex(colour::scrollThumb), hex(colour::scrollThumbHover), hex(colour::controlSurface),
-             hex(colour::controlTextHover), hex(colour::controlBorder));
+        .arg(hex(colour::scrollThumb), hex(colour::scrollThumbHover));
 }
 
 }  // namespace korvani::theme

@@ -125,8 +125,8 @@ QFont fieldLabelFont();
 enum class IconStyle { Outlined, Filled, Light };
 QFont iconFont(int pixelSize, IconStyle style = IconStyle::Outlined);
 
-// The style sheet of the main window, scoped to it so Qt's own dialogs keep their look:
-// scroll bars, text selection and tooltips.
-QString windowStyleSheet();
+// The style sheet of the window's scroll areas (their bars), set on each area rather than the
+// window: a sheet on the window would restyle every widget in it and slow its start.
+QString scrollAreaStyleSheet();
 
 }  // namespace korvani::theme

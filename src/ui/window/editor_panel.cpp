@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace korvani {
@@ -76,6 +77,7 @@ EditorPanel::EditorPanel(QWidget* parent) : QWidget(parent) {
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->verticalScrollBar()->setStyleSheet(theme::scrollAreaStyleSheet());
     auto* body = new QWidget;
     setBackground(body, theme::colour::editor);
     auto* bodyLayout = new QVBoxLayout(body);

@@ -23,6 +23,7 @@
 #include "ui/window/session_panel.h"
 #include "ui/window/window_texts.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -43,9 +44,9 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     resize(size::windowWidth, size::windowHeight);
     setLocale(QLocale(language_));
     setBackground(this, colour::windowBackground);
-    setStyleSheet(windowStyleSheet());
     setAcceptDrops(true);  // drops outside the two zones are taken here and ignored
     exitAfterFirstPaint_ = qEnvironmentVariableIsSet("KORVANI_EXIT_AFTER_FIRST_PAINT");
+    if (exitAfterFirstPaint_) qApp->installEventFilter(this);
 
     header_ = new HeaderBar(this);
     sessionPanel_ = new SessionPanel(this);
@@ -175,13 +176,16 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-void MainWindow::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (exitAfterFirstPaint_) {
-        // After this paint round (children included) has reached the screen: the start-up
-        // benchmark measures process start to first painted window.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The start-up benchmark's end point: the first paint of anything in the window. The
+    // regions cover the window, so it may never paint itself; the exit waits until this
+    // paint round, all regions included, has reached the screen.
+    if (exitAfterFirstPaint_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        exitAfterFirstPaint_ = false;
         QTimer::singleShot(0, [] { std::_Exit(0); });
     }
+    return false;
 }
 
 }  // namespace korvani

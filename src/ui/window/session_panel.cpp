@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace korvani {
@@ -74,6 +75,7 @@ SessionPanel::SessionPanel(QWidget* parent) : QWidget(parent) {
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->verticalScrollBar()->setStyleSheet(theme::scrollAreaStyleSheet());
     auto* listBody = new QWidget;
     setBackground(listBody, colour::headerAndSidebar);
     list_ = new QVBoxLayout(listBody);
