@@ -7,6 +7,11 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+# FFmpeg's headers without its libraries: the media layer opens those at run time, on the
+# first file, so that their hundred-odd codec dependencies do not load with the window.
+add_library(korvani_ffmpeg_headers INTERFACE)
+target_include_directories(korvani_ffmpeg_headers SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_compile_options(korvani_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 # Second decoder for Ogg Vorbis files whose headers libavformat rejects.
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)

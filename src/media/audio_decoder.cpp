@@ -5,6 +5,7 @@
 
 #include "core/base/large_pages.h"
 
+#include "media/ffmpeg_library.h"
 #include "media/memory_input.h"
 #include "media/plane_resampler.h"
 #include "media/truncation_check.h"
@@ -30,13 +31,16 @@ namespace {
 using Planes = std::vector<std::vector<float>>;
 
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    const FfmpegLibrary* ff;
+    void operator()(AVCodecContext* context) const { ff->avcodec_free_context(&context); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    const FfmpegLibrary* ff;
+    void operator()(AVPacket* packet) const { ff->av_packet_free(&packet); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    const FfmpegLibrary* ff;
+    void operator()(AVFrame* frame) const { ff->av_frame_free(&frame); }
 };
 
 Error failure(const QString& what) { return Error{what}; }
@@ -47,13 +51,14 @@ constexpr std::int64_t kMaxReserveFrames = std::int64_t{1201} * 96000;
 
 // Frames the container declares for the stream, at `rate`; none when unknown or only
 // guessed from the bit rate.
-std::optional<std::int64_t> declaredFrames(const AVFormatContext& format, const AVStream& stream, int rate) {
+std::optional<std::int64_t> declaredFrames(const FfmpegLibrary& ff, const AVFormatContext& format,
+                                           const AVStream& stream, int rate) {
     if (format.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return std::nullopt;
     if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0 || stream.time_base.num <= 0 ||
         stream.time_base.den <= 0) {
         return std::nullopt;
     }
-    return av_rescale_q(stream.duration, stream.time_base, AVRational{1, rate});
+    return ff.av_rescale_q(stream.duration, stream.time_base, AVRational{1, rate});
 }
 
 bool isMp4Family(const AVFormatContext& format) {
@@ -79,13 +84,13 @@ void appendTyped(const AVFrame& frame, int channel, bool planar, int channels, f
     }
 }
 
-Status appendFrame(const AVFrame& frame, Planes& out) {
+Status appendFrame(const FfmpegLibrary& ff, const AVFrame& frame, Planes& out) {
     const int channels = static_cast<int>(out.size());
     const auto format = static_cast<AVSampleFormat>(frame.format);
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const bool planar = ff.av_sample_fmt_is_planar(format) != 0;
     for (int c = 0; c < channels; ++c) {
         auto& plane = out[static_cast<std::size_t>(c)];
-        switch (av_get_packed_sample_fmt(format)) {
+        switch (ff.av_get_packed_sample_fmt(format)) {
         case AV_SAMPLE_FMT_U8: appendTyped<std::uint8_t>(frame, c, planar, channels, 1.0f / 128, 128.0f, plane); break;
         case AV_SAMPLE_FMT_S16: appendTyped<std::int16_t>(frame, c, planar, channels, 1.0f / 32768, 0.0f, plane); break;
         case AV_SAMPLE_FMT_S32: appendTyped<std::int32_t>(frame, c, planar, channels, 1.0f / 2147483648.0f, 0.0f, plane); break;
@@ -102,16 +107,16 @@ Status appendFrame(const AVFrame& frame, Planes& out) {
 // from: the first block fixes the channel count and rate, later ones must keep them.
 class PlaneCollector {
 public:
-    PlaneCollector(const DecodeRequest& request, std::int64_t reserveFrames)
-        : request_(request), reserveFrames_(reserveFrames) {}
+    PlaneCollector(const FfmpegLibrary& ff, const DecodeRequest& request, std::int64_t reserveFrames)
+        : ff_(ff), request_(request), reserveFrames_(reserveFrames) {}
 
     // A libavcodec frame of any sample format.
     Status take(const AVFrame& frame) {
         if (frame.nb_samples <= 0) return succeeded();
         if (Status format = accept(frame.ch_layout.nb_channels, frame.sample_rate); !format) return format;
-        if (!resampler_) return appendFrame(frame, out_);
+        if (!resampler_) return appendFrame(ff_, frame, out_);
         for (auto& plane : scratch_) plane.clear();
-        if (Status converted = appendFrame(frame, scratch_); !converted) return converted;
+        if (Status converted = appendFrame(ff_, frame, scratch_); !converted) return converted;
         std::vector<const float*> planes;
         for (const auto& plane : scratch_) planes.push_back(plane.data());
         return resampler_->process(planes.data(), frame.nb_samples, out_);
@@ -161,6 +166,7 @@ private:
         return succeeded();
     }
 
+    const FfmpegLibrary& ff_;
     const DecodeRequest& request_;
     std::int64_t reserveFrames_;
     std::unique_ptr<PlaneResampler> resampler_;
@@ -171,30 +177,32 @@ private:
 
 class StreamDecoder {
 public:
-    StreamDecoder(AVCodecContext& codec, PlaneCollector& out) : codec_(codec), out_(out) {}
+    StreamDecoder(const FfmpegLibrary& ff, AVCodecContext& codec, PlaneCollector& out)
+        : ff_(ff), codec_(codec), out_(out) {}
 
     // Sends one packet (null: end of stream) and takes every frame it yields.
     Status feed(const AVPacket* packet) {
-        int rc = avcodec_send_packet(&codec_, packet);
+        int rc = ff_.avcodec_send_packet(&codec_, packet);
         // A damaged packet is skipped, as players do; a file that yields nothing fails later.
         if (rc == AVERROR_INVALIDDATA) return succeeded();
-        if (rc < 0 && rc != AVERROR_EOF) return failure(QStringLiteral("decoder: %1").arg(averrorText(rc)));
+        if (rc < 0 && rc != AVERROR_EOF) return failure(QStringLiteral("decoder: %1").arg(averrorText(ff_, rc)));
         while (!out_.full()) {
-            rc = avcodec_receive_frame(&codec_, frame_.get());
+            rc = ff_.avcodec_receive_frame(&codec_, frame_.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return succeeded();
             if (rc == AVERROR_INVALIDDATA) continue;
-            if (rc < 0) return failure(QStringLiteral("decoder: %1").arg(averrorText(rc)));
+            if (rc < 0) return failure(QStringLiteral("decoder: %1").arg(averrorText(ff_, rc)));
             Status taken = out_.take(*frame_);
-            av_frame_unref(frame_.get());
+            ff_.av_frame_unref(frame_.get());
             if (!taken) return taken;
         }
         return succeeded();
     }
 
 private:
+    const FfmpegLibrary& ff_;
     AVCodecContext& codec_;
     PlaneCollector& out_;
-    std::unique_ptr<AVFrame, FrameDeleter> frame_{av_frame_alloc()};
+    std::unique_ptr<AVFrame, FrameDeleter> frame_{ff_.av_frame_alloc(), FrameDeleter{&ff_}};
 };
 
 bool cancelled(const DecodeRequest& request) {
@@ -246,6 +254,7 @@ Result<DecodedAudio> decodeWithLibavcodec(std::span<const std::uint8_t> bytes, c
     auto opened = MemoryInput::open(bytes, fileName, request.cancel);
     if (!opened) return opened.error();
     MemoryInput& input = *opened.value();
+    const FfmpegLibrary& ff = input.library();
     AVFormatContext& format = *input.format();
 
     AVStream* stream = input.audioStream();
@@ -259,34 +268,35 @@ Result<DecodedAudio> decodeWithLibavcodec(std::span<const std::uint8_t> bytes, c
         if (format.streams[i] != stream) format.streams[i]->discard = AVDISCARD_ALL;
     }
 
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = ff.avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) return failure(QStringLiteral("no decoder for this codec"));
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> context(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> context(ff.avcodec_alloc_context3(codec),
+                                                                 CodecContextDeleter{&ff});
     if (!context) return failure(QStringLiteral("out of memory"));
-    int rc = avcodec_parameters_to_context(context.get(), stream->codecpar);
+    int rc = ff.avcodec_parameters_to_context(context.get(), stream->codecpar);
     if (rc >= 0) {
         context->pkt_timebase = stream->time_base;
         // Planar output where the decoder offers a choice (FLAC), so channels are read contiguously.
         context->request_sample_fmt = AV_SAMPLE_FMT_FLTP;
-        rc = avcodec_open2(context.get(), codec, nullptr);
+        rc = ff.avcodec_open2(context.get(), codec, nullptr);
     }
-    if (rc < 0) return failure(QStringLiteral("cannot open decoder: %1").arg(averrorText(rc)));
+    if (rc < 0) return failure(QStringLiteral("cannot open decoder: %1").arg(averrorText(ff, rc)));
 
-    const std::optional<std::int64_t> declared = declaredFrames(format, *stream, request.sampleRate);
-    PlaneCollector collector(request, framesToReserve(declared, request));
-    StreamDecoder decoder(*context, collector);
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    const std::optional<std::int64_t> declared = declaredFrames(ff, format, *stream, request.sampleRate);
+    PlaneCollector collector(ff, request, framesToReserve(declared, request));
+    StreamDecoder decoder(ff, *context, collector);
+    std::unique_ptr<AVPacket, PacketDeleter> packet(ff.av_packet_alloc(), PacketDeleter{&ff});
     if (!packet) return failure(QStringLiteral("out of memory"));
     while (!collector.full()) {
         if (input.cancelled()) return failure(QStringLiteral("cancelled"));
-        rc = av_read_frame(&format, packet.get());
+        rc = ff.av_read_frame(&format, packet.get());
         // Some demuxers answer stray bytes at the very end (a few after the last ADTS frame)
         // with an error instead of the end of file; the framing check above has already
         // refused a file that was cut short, so what remains is the end of the stream.
-        if (rc == AVERROR_EOF || (rc < 0 && avio_feof(format.pb))) break;
-        if (rc < 0) return failure(QStringLiteral("cannot read the file: %1").arg(averrorText(rc)));
+        if (rc == AVERROR_EOF || (rc < 0 && ff.avio_feof(format.pb))) break;
+        if (rc < 0) return failure(QStringLiteral("cannot read the file: %1").arg(averrorText(ff, rc)));
         Status fed = packet->stream_index == stream->index ? decoder.feed(packet.get()) : succeeded();
-        av_packet_unref(packet.get());
+        ff.av_packet_unref(packet.get());
         if (!fed) return fed.error();
     }
     if (input.cancelled()) return failure(QStringLiteral("cancelled"));
@@ -298,14 +308,17 @@ Result<DecodedAudio> decodeWithLibavcodec(std::span<const std::uint8_t> bytes, c
 
 Result<DecodedAudio> decodeWithLibvorbisfile(std::span<const std::uint8_t> bytes, const DecodeRequest& request) {
     if (endsBeforeItsFraming(bytes, "ogg")) return failure(QStringLiteral("file is cut short"));
+    const Result<const FfmpegLibrary*> loaded = loadFfmpeg();
+    if (!loaded) return failure(QStringLiteral("cannot open container: %1").arg(loaded.message()));
+    const FfmpegLibrary& ff = **loaded;
     auto opened = VorbisFile::open(bytes);
     if (!opened) return opened.error();
     VorbisFile& file = *opened.value();
     if (file.sampleRate() <= 0) return failure(QStringLiteral("frame without format"));
 
     std::optional<std::int64_t> declared;
-    if (const auto total = file.totalFrames()) declared = av_rescale(*total, request.sampleRate, file.sampleRate());
-    PlaneCollector collector(request, framesToReserve(declared, request));
+    if (const auto total = file.totalFrames()) declared = ff.av_rescale(*total, request.sampleRate, file.sampleRate());
+    PlaneCollector collector(ff, request, framesToReserve(declared, request));
     std::vector<const float*> planes;
     while (!collector.full()) {
         if (cancelled(request)) return failure(QStringLiteral("cancelled"));

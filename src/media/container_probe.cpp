@@ -3,6 +3,7 @@
 
 #include "media/container_probe.h"
 
+#include "media/ffmpeg_library.h"
 #include "media/memory_input.h"
 #include "media/vorbis_file.h"
 
@@ -63,7 +64,7 @@ Result<ContainerInfo> probeWithLibavformat(std::span<const std::uint8_t> bytes, 
         const auto rate = opusInputRate(codec);
         info.sampleRate = rate && *rate <= 1'000'000'000u ? static_cast<int>(*rate) : 0;
     } else {
-        info.codec = QString::fromUtf8(avcodec_get_name(codec.codec_id));
+        info.codec = QString::fromUtf8(input.library().avcodec_get_name(codec.codec_id));
         info.sampleRate = std::max(codec.sample_rate, 0);
     }
     if (codec.ch_layout.nb_channels > 0) info.channels = codec.ch_layout.nb_channels;
@@ -73,12 +74,14 @@ Result<ContainerInfo> probeWithLibavformat(std::span<const std::uint8_t> bytes, 
 
 // The same fields as libavformat reports for Ogg Vorbis, read by libvorbisfile.
 Result<ContainerInfo> probeWithLibvorbisfile(std::span<const std::uint8_t> bytes) {
+    const Result<const FfmpegLibrary*> ff = loadFfmpeg();
+    if (!ff) return Error{QStringLiteral("cannot open container: %1").arg(ff.message())};
     auto opened = VorbisFile::open(bytes);
     if (!opened) return opened.error();
     const VorbisFile& file = *opened.value();
     ContainerInfo info;
     info.container = QStringLiteral("ogg");
-    info.codec = QString::fromUtf8(avcodec_get_name(AV_CODEC_ID_VORBIS));
+    info.codec = QString::fromUtf8((*ff)->avcodec_get_name(AV_CODEC_ID_VORBIS));
     info.sampleRate = file.sampleRate();
     info.channels = file.channels();
     if (const auto frames = file.totalFrames(); frames && info.sampleRate > 0) {

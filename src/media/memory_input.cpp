@@ -3,6 +3,8 @@
 
 #include "media/memory_input.h"
 
+#include "media/ffmpeg_library.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
@@ -22,41 +24,46 @@ constexpr int kIoBufferSize = 64 * 1024;
 
 }  // namespace
 
-QString averrorText(int code) {
+QString averrorText(const FfmpegLibrary& ff, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff.av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
-MemoryInput::MemoryInput(std::span<const std::uint8_t> bytes, const std::atomic<bool>* cancel)
-    : bytes_(bytes), cancel_(cancel) {}
+MemoryInput::MemoryInput(const FfmpegLibrary& ff, std::span<const std::uint8_t> bytes,
+                         const std::atomic<bool>* cancel)
+    : ff_(ff), bytes_(bytes), cancel_(cancel) {}
 
 MemoryInput::~MemoryInput() {
     // avformat_close_input leaves a caller-supplied AVIOContext alone.
-    avformat_close_input(&format_);
-    if (io_ != nullptr) av_freep(&io_->buffer);
-    avio_context_free(&io_);
+    ff_.avformat_close_input(&format_);
+    if (io_ != nullptr) ff_.av_freep(&io_->buffer);
+    ff_.avio_context_free(&io_);
 }
 
 Result<std::unique_ptr<MemoryInput>> MemoryInput::open(std::span<const std::uint8_t> bytes,
                                                        const QString& fileName,
                                                        const std::atomic<bool>* cancel) {
+    if (bytes.empty()) return Error{QStringLiteral("empty input")};
+    const Result<const FfmpegLibrary*> loaded = loadFfmpeg();
+    // Without the libraries no file opens; the loader's text says which one is missing.
+    if (!loaded) return Error{QStringLiteral("cannot open container: %1").arg(loaded.message())};
+    const FfmpegLibrary& ff = **loaded;
     // Hostile files make libavformat complain loudly; failures reach the caller as values.
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    if (bytes.empty()) return Error{QStringLiteral("empty input")};
-    std::unique_ptr<MemoryInput> input(new MemoryInput(bytes, cancel));
+    std::call_once(quiet, [&ff] { ff.av_log_set_level(AV_LOG_QUIET); });
+    std::unique_ptr<MemoryInput> input(new MemoryInput(ff, bytes, cancel));
 
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    auto* buffer = static_cast<unsigned char*>(ff.av_malloc(kIoBufferSize));
     if (buffer == nullptr) return Error{QStringLiteral("out of memory")};
-    input->io_ = avio_alloc_context(buffer, kIoBufferSize, 0, input.get(), &MemoryInput::readPacket,
-                                    nullptr, &MemoryInput::seek);
+    input->io_ = ff.avio_alloc_context(buffer, kIoBufferSize, 0, input.get(), &MemoryInput::readPacket,
+                                       nullptr, &MemoryInput::seek);
     if (input->io_ == nullptr) {
-        av_free(buffer);
+        ff.av_free(buffer);
         return Error{QStringLiteral("out of memory")};
     }
 
-    AVFormatContext* format = avformat_alloc_context();
+    AVFormatContext* format = ff.avformat_alloc_context();
     if (format == nullptr) return Error{QStringLiteral("out of memory")};
     format->pb = input->io_;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -64,14 +71,14 @@ Result<std::unique_ptr<MemoryInput>> MemoryInput::open(std::span<const std::uint
     format->interrupt_callback.opaque = input.get();
     const QByteArray hint = fileName.toUtf8();
     // On failure avformat_open_input frees the context itself.
-    const int rc = avformat_open_input(&format, hint.constData(), nullptr, nullptr);
-    if (rc < 0) return Error{QStringLiteral("cannot open container: %1").arg(averrorText(rc))};
+    const int rc = ff.avformat_open_input(&format, hint.constData(), nullptr, nullptr);
+    if (rc < 0) return Error{QStringLiteral("cannot open container: %1").arg(averrorText(ff, rc))};
     input->format_ = format;
     return input;
 }
 
 AVStream* MemoryInput::audioStream() const {
-    const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = ff_.av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) return nullptr;
     AVStream* stream = format_->streams[index];
     if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) return nullptr;
@@ -79,8 +86,8 @@ AVStream* MemoryInput::audioStream() const {
 }
 
 Status MemoryInput::findStreamInfo() {
-    const int rc = avformat_find_stream_info(format_, nullptr);
-    if (rc < 0) return Error{QStringLiteral("cannot read stream info: %1").arg(averrorText(rc))};
+    const int rc = ff_.avformat_find_stream_info(format_, nullptr);
+    if (rc < 0) return Error{QStringLiteral("cannot read stream info: %1").arg(averrorText(ff_, rc))};
     return succeeded();
 }
 

@@ -18,6 +18,8 @@ struct AVStream;
 
 namespace korvani {
 
+struct FfmpegLibrary;
+
 // A demuxer opened on a file's bytes held in memory (no temporary file). The file name
 // only hints the container type to the format probe. Reads and seeks stay inside the
 // span, and a raised `cancel` flag makes every blocking libavformat call give up.
@@ -31,6 +33,8 @@ public:
     MemoryInput& operator=(const MemoryInput&) = delete;
 
     AVFormatContext* format() const { return format_; }
+    // The FFmpeg functions it was opened with, for the caller's further calls on format().
+    const FfmpegLibrary& library() const { return ff_; }
 
     // The main audio stream (cover images are video streams and never chosen), or null.
     AVStream* audioStream() const;
@@ -41,12 +45,13 @@ public:
     bool cancelled() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
 
 private:
-    MemoryInput(std::span<const std::uint8_t> bytes, const std::atomic<bool>* cancel);
+    MemoryInput(const FfmpegLibrary& ff, std::span<const std::uint8_t> bytes, const std::atomic<bool>* cancel);
 
     static int readPacket(void* opaque, std::uint8_t* buffer, int size);
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
     static int interrupt(void* opaque);
 
+    const FfmpegLibrary& ff_;
     std::span<const std::uint8_t> bytes_;
     std::int64_t position_ = 0;
     const std::atomic<bool>* cancel_ = nullptr;
@@ -55,6 +60,6 @@ private:
 };
 
 // The text of a libavutil error code, for diagnostics.
-QString averrorText(int code);
+QString averrorText(const FfmpegLibrary& ff, int code);
 
 }  // namespace korvani

@@ -3,6 +3,7 @@
 
 #include "media/plane_resampler.h"
 
+#include "media/ffmpeg_library.h"
 #include "media/memory_input.h"
 
 extern "C" {
@@ -13,21 +14,24 @@ extern "C" {
 
 namespace korvani {
 
-PlaneResampler::PlaneResampler(int channels, int inRate, int outRate)
-    : channels_(channels), inRate_(inRate), outRate_(outRate) {}
+PlaneResampler::PlaneResampler(const FfmpegLibrary& ff, int channels, int inRate, int outRate)
+    : ff_(ff), channels_(channels), inRate_(inRate), outRate_(outRate) {}
 
-PlaneResampler::~PlaneResampler() { swr_free(&swr_); }
+PlaneResampler::~PlaneResampler() { ff_.swr_free(&swr_); }
 
 Result<std::unique_ptr<PlaneResampler>> PlaneResampler::create(int channels, int inRate, int outRate) {
     if (channels <= 0 || inRate <= 0 || outRate <= 0) return Error{QStringLiteral("bad resampler format")};
-    std::unique_ptr<PlaneResampler> resampler(new PlaneResampler(channels, inRate, outRate));
+    const Result<const FfmpegLibrary*> loaded = loadFfmpeg();
+    if (!loaded) return Error{QStringLiteral("cannot set up resampler: %1").arg(loaded.message())};
+    const FfmpegLibrary& ff = **loaded;
+    std::unique_ptr<PlaneResampler> resampler(new PlaneResampler(ff, channels, inRate, outRate));
     AVChannelLayout layout;
-    av_channel_layout_default(&layout, channels);
-    int rc = swr_alloc_set_opts2(&resampler->swr_, &layout, AV_SAMPLE_FMT_FLTP, outRate, &layout,
-                                 AV_SAMPLE_FMT_FLTP, inRate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
-    if (rc >= 0) rc = swr_init(resampler->swr_);
-    if (rc < 0) return Error{QStringLiteral("cannot set up resampler: %1").arg(averrorText(rc))};
+    ff.av_channel_layout_default(&layout, channels);
+    int rc = ff.swr_alloc_set_opts2(&resampler->swr_, &layout, AV_SAMPLE_FMT_FLTP, outRate, &layout,
+                                    AV_SAMPLE_FMT_FLTP, inRate, 0, nullptr);
+    ff.av_channel_layout_uninit(&layout);
+    if (rc >= 0) rc = ff.swr_init(resampler->swr_);
+    if (rc < 0) return Error{QStringLiteral("cannot set up resampler: %1").arg(averrorText(ff, rc))};
     return resampler;
 }
 
@@ -40,8 +44,8 @@ Status PlaneResampler::process(const float* const* planes, int frames, std::vect
 Status PlaneResampler::flush(std::vector<std::vector<float>>& out) { return run(nullptr, 0, out); }
 
 Status PlaneResampler::run(const std::uint8_t** in, int frames, std::vector<std::vector<float>>& out) {
-    const int room = swr_get_out_samples(swr_, frames);
-    if (room < 0) return Error{QStringLiteral("resampler failed: %1").arg(averrorText(room))};
+    const int room = ff_.swr_get_out_samples(swr_, frames);
+    if (room < 0) return Error{QStringLiteral("resampler failed: %1").arg(averrorText(ff_, room))};
     if (room == 0) return succeeded();
     std::vector<std::uint8_t*> targets(static_cast<std::size_t>(channels_));
     std::vector<std::size_t> before(static_cast<std::size_t>(channels_));
@@ -51,11 +55,11 @@ Status PlaneResampler::run(const std::uint8_t** in, int frames, std::vector<std:
         plane.resize(plane.size() + static_cast<std::size_t>(room));
         targets[static_cast<std::size_t>(c)] = reinterpret_cast<std::uint8_t*>(plane.data() + before[static_cast<std::size_t>(c)]);
     }
-    const int made = swr_convert(swr_, targets.data(), room, in, frames);
+    const int made = ff_.swr_convert(swr_, targets.data(), room, in, frames);
     for (int c = 0; c < channels_; ++c) {
         out[static_cast<std::size_t>(c)].resize(before[static_cast<std::size_t>(c)] + static_cast<std::size_t>(std::max(made, 0)));
     }
-    if (made < 0) return Error{QStringLiteral("resampler failed: %1").arg(averrorText(made))};
+    if (made < 0) return Error{QStringLiteral("resampler failed: %1").arg(averrorText(ff_, made))};
     return succeeded();
 }
 

@@ -13,6 +13,8 @@ struct SwrContext;
 
 namespace korvani {
 
+struct FfmpegLibrary;
+
 // Converts planar float audio from one sample rate to another with libswresample,
 // keeping the channel count. Fed in pieces; `flush` returns what the filter still holds.
 class PlaneResampler {
@@ -27,9 +29,10 @@ public:
     Status flush(std::vector<std::vector<float>>& out);
 
 private:
-    PlaneResampler(int channels, int inRate, int outRate);
+    PlaneResampler(const FfmpegLibrary& ff, int channels, int inRate, int outRate);
     Status run(const std::uint8_t** in, int frames, std::vector<std::vector<float>>& out);
 
+    const FfmpegLibrary& ff_;
     int channels_;
     int inRate_;
     int outRate_;
