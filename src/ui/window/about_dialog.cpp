@@ -137,6 +137,7 @@ AboutDialog::AboutDialog(QWidget* window) : QWidget(window) {
     layout->addWidget(licence_);
 
     window->installEventFilter(this);
+    eventFilter(window, nullptr);  // made while the window is shown: place it now
 }
 
 QString AboutDialog::shownLicence() const { return licence_->isVisibleTo(card_) ? licence_->toPlainText() : QString(); }

@@ -71,7 +71,6 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
 
     // Above the regions: the About dialog, the notice, the focus ring.
     popups_ = new PopupManager(this);
-    about_ = new AboutDialog(this);
     notice_ = new Notice(this);
     focusRing_ = new FocusRing(this);
     translator_ = new Translator(this, language_);
@@ -97,7 +96,6 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     connect(editor_, &EditorPanel::reanalyzeRequested, this, [this] { services_.session.reanalyze(); });
     connect(editor_, &EditorPanel::removeRequested, this, [this] { services_.session.removeSelected(); });
     connect(header_->aboutButton(), &QAbstractButton::clicked, this, &MainWindow::openAbout);
-    connect(about_, &AboutDialog::closeRequested, this, [this] { popups_->close(about_); });
 
     render();
     translator_->applyTranslations(this);
@@ -157,7 +155,17 @@ void MainWindow::chooseFiles() {
     });
 }
 
+AboutDialog* MainWindow::aboutDialog() {
+    // Made when first asked for: nobody waits for it at start.
+    if (about_ == nullptr) {
+        about_ = new AboutDialog(this);
+        connect(about_, &AboutDialog::closeRequested, this, [this] { popups_->close(about_); });
+    }
+    return about_;
+}
+
 void MainWindow::openAbout() {
+    aboutDialog();
     popups_->open(about_, header_->aboutButton(), {.modal = true, .card = about_->card(), .initialFocus = about_->closeButton()});
 }
 

@@ -55,7 +55,7 @@ public:
     EditorPanel* editorPanel() const { return editor_; }
     HeaderBar* headerBar() const { return header_; }
     Notice* notice() const { return notice_; }
-    AboutDialog* aboutDialog() const { return about_; }
+    AboutDialog* aboutDialog();
     PopupManager* popups() const { return popups_; }
     Translator* translator() const { return translator_; }
 
@@ -75,7 +75,7 @@ private:
     SessionPanel* sessionPanel_;
     EditorPanel* editor_;
     Notice* notice_;
-    AboutDialog* about_;
+    AboutDialog* about_ = nullptr;
     PopupManager* popups_;
     FocusRing* focusRing_;
     Translator* translator_;

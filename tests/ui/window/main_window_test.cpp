@@ -86,7 +86,7 @@ private slots:
         QVERIFY(f.find<QWidget>("editor-empty")->isVisible());
         QVERIFY(!f.find<QWidget>("editor-content")->isVisible());
         QVERIFY(!f.find<QWidget>("toast")->isVisible());
-        QVERIFY(!f.find<QWidget>("about-modal")->isVisible());
+        QVERIFY(!f.window->aboutDialog()->isVisible());
     }
 
     // One row per track with the progress bar only while decoding or analysing and the
