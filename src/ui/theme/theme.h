@@ -78,9 +78,26 @@ inline constexpr QRgb albumIcon = 0x8ba76b;
 inline constexpr QRgb rowSelected = 0x1f241e;
 inline constexpr QRgb rowHover = 0x1a1d1b;
 inline constexpr QRgb error = 0xe0865f;
+
+// The waveform. Its translucent layers are the accent at an alpha, as 0xAARRGGBB (theme::rgba).
+inline constexpr QRgb waveCentreLine = 0x293127;
+inline constexpr QRgb waveBarLine = 0x35c5f467;
+inline constexpr QRgb waveBeatLine = 0x16c5f467;
+inline constexpr QRgb waveShade = 0x0bc5f467;  // before Sample 0
+inline constexpr QRgb waveLoopBand = 0x16c5f467;
+inline constexpr QRgb waveLoopEdge = accent;
+inline constexpr QRgb waveColumn = 0xb9dd88;
+inline constexpr QRgb waveColumnBeforeStart = 0x56634b;
+inline constexpr QRgb waveStartLine = 0xd6ff9c;
+inline constexpr QRgb waveFlag = accent;
+inline constexpr QRgb waveFlagText = 0x15210b;
+inline constexpr QRgb wavePlayHead = 0xffffff;
+inline constexpr QRgb waveLegend = caption;
 }  // namespace colour
 
 inline QColor rgb(QRgb value) { return QColor::fromRgb(value); }
+// A colour given with its alpha, 0xAARRGGBB.
+inline QColor rgba(QRgb value) { return QColor::fromRgba(value); }
 // The colour at a given opacity (0 to 1), for disabled states, glows and the selection.
 QColor withAlpha(QRgb value, double opacity);
 
@@ -111,6 +128,20 @@ inline constexpr int scrollBar = 10;
 inline constexpr int statusDot = 6;
 inline constexpr double disabledButtonOpacity = 0.35;
 inline constexpr double disabledFieldOpacity = 0.48;
+
+// The waveform and its two sliders.
+inline constexpr int waveGainColumn = 18;
+inline constexpr double waveLine = 1;  // centre line, loop edges, Sample 0 line, play head
+inline constexpr double waveBarLine = 1.2;
+inline constexpr double waveBeatLine = 0.7;
+inline constexpr int waveFlagText = 10;
+inline constexpr int waveLegendText = 10;
+// Sliders: a 4 px rounded track, a 14 px thumb with a 4 px ring at 15 % on hover and focus.
+inline constexpr int sliderTrack = 4;
+inline constexpr int sliderThumb = 14;
+inline constexpr int sliderRing = 4;
+inline constexpr double sliderRingOpacity = 0.15;
+inline constexpr int sliderValueText = 9;
 }  // namespace size
 
 // Fonts: Inter, else Arial, Helvetica or any sans-serif; captions are 9 px bold capitals

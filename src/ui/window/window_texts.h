@@ -41,6 +41,20 @@ inline QString keyCaption() { return QStringLiteral("TONART / KEY"); }
 inline QString chooseKey() { return QStringLiteral("Bitte wählen"); }
 inline QString startPointAndGrid() { return QStringLiteral("Startpunkt & Grid"); }
 
+// Waveform
+inline QString waveformName() {
+    return QStringLiteral("Wellenform mit automatisch erkannten Loop-Bereichen. Einen markierten Bereich anklicken, "
+                          "um ihn geloopt vorzuhören.");
+}
+inline QString waveZoomGroup() { return QStringLiteral("Horizontaler Wellenform-Zoom"); }
+inline QString waveZoomTip() { return QStringLiteral("Horizontaler Zoom · Doppelklick setzt auf 1×"); }
+inline QString waveZoomName() {
+    return QStringLiteral("Horizontal in die Wellenform hineinzoomen; Doppelklick setzt auf 1×");
+}
+inline QString waveGainTip() { return QStringLiteral("Wellenformhöhe · Doppelklick setzt auf 1×"); }
+inline QString waveGainName() { return QStringLiteral("Wellenform vertikal vergrößern; Doppelklick setzt auf 1×"); }
+inline QString sampleZeroFlag() { return QStringLiteral("SAMPLE 0"); }
+
 // About
 inline QString aboutText() { return QStringLiteral("KVN verarbeitet deine Audiodateien vollständig lokal."); }
 inline QString closeAbout() { return QStringLiteral("Über schließen"); }
