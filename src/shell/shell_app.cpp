@@ -90,7 +90,8 @@ void ShellApp::createWindow() {
     const auto spelling = options_.preferences->read(QStringLiteral("kvn-key-spelling"));
     const KeySpelling keySpelling = spelling == QStringLiteral("flat") ? KeySpelling::Flat : KeySpelling::Sharp;
 
-    window_ = new MainWindow({*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion()}, language_);
+    window_ = new MainWindow(
+        {*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion(), options_.preferences}, language_);
     window_->setAttribute(Qt::WA_DeleteOnClose);
     window_->setFont(theme::textFont(14));
     connect(saveFlow_.get(), &SaveFlow::notice, window_, &MainWindow::showNotice);

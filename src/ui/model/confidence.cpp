@@ -3,6 +3,8 @@
 
 #include "ui/model/confidence.h"
 
+#include "session/track.h"
+
 #include "core/base/rounding.h"
 #include "core/analysis/decision_texts.h"
 #include "core/analysis/key_evidence.h"
@@ -81,6 +83,19 @@ QString tempoBarLevel(int score) {
     if (score >= 65) return QStringLiteral("high");
     if (score >= 45) return QStringLiteral("mid");
     return QStringLiteral("low");
+}
+
+TrackAnalysisView trackAnalysisView(const Track& track) {
+    TrackAnalysisView view;
+    view.phase = isBusy(track)                          ? TrackAnalysisView::Phase::Busy
+                 : track.status == TrackStatus::Error ? TrackAnalysisView::Phase::Failed
+                                                      : TrackAnalysisView::Phase::Ready;
+    view.message = track.message;
+    view.silent = track.silent;
+    view.bpmManual = track.bpmManual;
+    view.keyManual = track.keyManual;
+    view.result = track.result ? &*track.result : nullptr;
+    return view;
 }
 
 }  // namespace korvani

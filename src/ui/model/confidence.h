@@ -26,6 +26,10 @@ struct TrackAnalysisView {
 };
 
 // The status texts. They ignore the busy rule (analysis_note.h applies it).
+struct Track;
+// The view of a session track: busy while queued, decoding or analysing, failed in error.
+TrackAnalysisView trackAnalysisView(const Track& track);
+
 QString tempoStatus(const TrackAnalysisView& track);
 QString keyStatus(const TrackAnalysisView& track);
 

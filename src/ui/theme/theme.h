@@ -62,6 +62,9 @@ inline constexpr QRgb noticeBackground = 0xe4eddb;
 inline constexpr QRgb noticeText = 0x1b2216;
 
 inline constexpr QRgb meterTrack = 0x2a302a;
+inline constexpr QRgb meterMid = 0xd9c46a;
+inline constexpr QRgb meterLow = 0xe0865f;
+inline constexpr QRgb toggleText = 0x959d94;
 inline constexpr QRgb sliderTrack = 0x394137;
 inline constexpr QRgb sliderValue = 0x9aae80;
 
@@ -78,6 +81,20 @@ inline constexpr QRgb albumIcon = 0x8ba76b;
 inline constexpr QRgb rowSelected = 0x1f241e;
 inline constexpr QRgb rowHover = 0x1a1d1b;
 inline constexpr QRgb error = 0xe0865f;
+
+// The drop-downs the window draws itself: the trigger's chevron, the open list and its items.
+inline constexpr QRgb selectChevron = 0x87957f;
+inline constexpr QRgb selectListBorder = 0x46533f;
+inline constexpr QRgb selectListBackground = 0x151815;
+inline constexpr QRgb selectShadow = 0x000000;
+inline constexpr QRgb selectScrollThumb = 0x718f4b;
+inline constexpr QRgb selectScrollThumbHover = 0x9ac65e;
+inline constexpr QRgb selectItemText = 0xdfe3dc;
+inline constexpr QRgb selectItemHover = 0x232a20;
+inline constexpr QRgb selectItemHoverText = 0xf3f6ef;
+inline constexpr QRgb selectItemSelected = 0x20251f;
+inline constexpr QRgb selectItemSelectedText = 0xb2cb8c;
+inline constexpr QRgb selectCheck = 0xa8c57b;
 
 // The waveform. Its translucent layers are the accent at an alpha, as 0xAARRGGBB (theme::rgba).
 inline constexpr QRgb waveCentreLine = 0x293127;
@@ -128,6 +145,37 @@ inline constexpr int scrollBar = 10;
 inline constexpr int statusDot = 6;
 inline constexpr double disabledButtonOpacity = 0.35;
 inline constexpr double disabledFieldOpacity = 0.48;
+
+// Drop-downs: the field form everywhere but the key card, and the card form (no frame, the
+// key in large type). The list opens below the trigger and scrolls beyond its height.
+inline constexpr int selectTriggerHeight = 36;
+inline constexpr int selectTriggerRadius = 6;
+inline constexpr int selectTriggerText = 13;
+inline constexpr int selectTriggerPadding = 12;
+inline constexpr int selectChevron = 18;
+inline constexpr int selectChevronGap = 6;
+inline constexpr int selectCardTriggerHeight = 48;
+inline constexpr int selectCardText = 33;
+inline constexpr int selectCardLetterSpacing = -1;
+inline constexpr int selectCardChevron = 24;
+inline constexpr int selectListGap = 6;
+inline constexpr int selectCardListGap = 7;
+inline constexpr int selectCardListOverhang = 8;
+inline constexpr int selectListMaxHeight = 260;
+inline constexpr int selectCardListMaxHeight = 310;
+inline constexpr int selectListRadius = 7;
+inline constexpr int selectListPadding = 4;
+inline constexpr int selectShadowDrop = 16;
+inline constexpr int selectShadowBlur = 38;
+inline constexpr double selectShadowOpacity = 0.67;
+inline constexpr int selectScrollBar = 7;
+inline constexpr int selectItemHeight = 34;
+inline constexpr int selectCardItemHeight = 36;
+inline constexpr int selectItemText = 12;
+inline constexpr int selectCardItemText = 14;
+inline constexpr int selectItemRadius = 4;
+inline constexpr int selectItemPadding = 10;
+inline constexpr int selectCheck = 16;
 
 // The waveform and its two sliders.
 inline constexpr int waveGainColumn = 18;

@@ -10,7 +10,11 @@
 #include "ui/controls/widgets.h"
 #include "ui/theme/theme.h"
 #include "ui/model/model_texts.h"
+#include "ui/window/analysis_cards.h"
+#include "ui/window/sample_zero_controls.h"
 #include "ui/window/window_texts.h"
+#include "ui/model/sample_zero_texts.h"
+#include "session/track.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,29 +48,6 @@ private:
     QRgb fill_;
     QRgb border_;
 };
-
-// One analysis card until its editor arrives: the caption and the value, read-only.
-QWidget* valueCard(const QString& caption, QLabel* value) {
-    using namespace theme;
-    auto* card = new Card(colour::card, colour::cardBorder);
-    card->setMinimumHeight(132);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 18, 20, 18);
-    layout->setSpacing(6);
-    layout->addWidget(makeLabel(caption, fieldLabelFont(), colour::caption));
-    layout->addWidget(value);
-    layout->addStretch(1);
-    return card;
-}
-
-QLabel* valueLabel(const QString& objectName) {
-    using namespace theme;
-    QFont font = numberFont(33, Weight::Medium);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -1);
-    QLabel* label = makeLabel(QString(), font, colour::text);
-    label->setObjectName(objectName);
-    return label;
-}
 
 }  // namespace
 
@@ -170,15 +151,13 @@ QWidget* EditorPanel::buildContent() {
     connect(reanalyze_, &QAbstractButton::clicked, this, &EditorPanel::reanalyzeRequested);
     connect(remove_, &QAbstractButton::clicked, this, &EditorPanel::removeRequested);
 
-    // The analysis cards.
-    auto* cards = new QHBoxLayout;
-    cards->setSpacing(14);
-    tempo_ = valueLabel(QStringLiteral("tempo-value"));
-    key_ = valueLabel(QStringLiteral("key-value"));
-    cards->addWidget(valueCard(texts::tempoCaption(), tempo_), 1);
-    cards->addWidget(valueCard(texts::keyCaption(), key_), 1);
-    layout->addLayout(cards);
-    layout->addSpacing(26);
+    // The analysis cards and the note.
+    cards_ = new AnalysisCards(content_);
+    layout->addWidget(cards_);
+    layout->addSpacing(22);
+    connect(cards_, &AnalysisCards::bpmTyped, this, &EditorPanel::bpmTyped);
+    connect(cards_, &AnalysisCards::multiplyBpm, this, &EditorPanel::multiplyBpm);
+    connect(cards_, &AnalysisCards::spellingChosen, this, &EditorPanel::spellingChosen);
 
     // The waveform's place.
     layout->addWidget(makeLabel(texts::startPointAndGrid(), textFont(13, Weight::SemiBold), colour::controlTextHover));
@@ -187,7 +166,22 @@ QWidget* EditorPanel::buildContent() {
     wave->setObjectName(QStringLiteral("wave-box"));
     wave->setFixedHeight(size::waveHeight);
     layout->addWidget(wave);
+    layout->addSpacing(14);
+
+    // Transport row: the Sample 0 controls at its right end; under it the Sample 0 line.
+    auto* transport = new QHBoxLayout;
+    transport->addStretch(1);
+    sampleZero_ = new SampleZeroControls(content_);
+    transport->addWidget(sampleZero_);
+    layout->addLayout(transport);
+    layout->addSpacing(8);
+    trimInfo_ = makeLabel(QString(), numberFont(11), colour::secondary);
+    trimInfo_->setObjectName(QStringLiteral("trim-info"));
+    trimInfo_->setAlignment(Qt::AlignRight);
+    layout->addWidget(trimInfo_);
     layout->addStretch(1);
+    connect(sampleZero_, &SampleZeroControls::thresholdChosen, this, &EditorPanel::thresholdChosen);
+    connect(sampleZero_, &SampleZeroControls::applyRequested, this, &EditorPanel::applyThreshold);
     return content_;
 }
 
@@ -198,9 +192,12 @@ void EditorPanel::showEmpty() {
 
 bool EditorPanel::showsEmpty() const { return !content_->isVisibleTo(this); }
 
-void EditorPanel::showTrack(const TrackHeading& heading, const QString& tempo, const QString& key) {
+void EditorPanel::setLanguage(const QString& language) { cards_->setLanguage(language); }
+
+void EditorPanel::showTrack(const Track& track, KeySpelling spelling, bool trackChanged) {
     empty_->parentWidget()->hide();
     content_->show();
+    const TrackHeading heading = trackHeading(track);
     // Compared with what was drawn last: in English the widgets hold the translated texts.
     if (heading.name != shown_.name) name_->setText(heading.name);
     if (heading.meta != shown_.meta) meta_->setText(heading.meta);
@@ -212,10 +209,15 @@ void EditorPanel::showTrack(const TrackHeading& heading, const QString& tempo, c
     accessibility::setState(reanalyze_, accessibility::State::Busy, heading.busy);
     reanalyze_->setEnabled(!heading.busy);
     remove_->setEnabled(!heading.busy);
-    if (tempo != shownTempo_) tempo_->setText(tempo);
-    if (key != shownKey_) key_->setText(key);
-    shownTempo_ = tempo;
-    shownKey_ = key;
+    cards_->showTrack(track, spelling, trackChanged);
+    sampleZero_->showTrack(track);
+    trimInfo_->setText(sampleZeroLine(track));
+}
+
+void EditorPanel::showEdit(const Track& track, KeySpelling spelling) {
+    cards_->showEdit(track, spelling);
+    sampleZero_->showTrack(track);
+    trimInfo_->setText(sampleZeroLine(track));
 }
 
 }  // namespace korvani

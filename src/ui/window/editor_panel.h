@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "core/analysis/key_names.h"
 #include "ui/model/list_panel.h"
 
 #include <QStringList>
@@ -13,8 +14,11 @@ class QScrollArea;
 
 namespace korvani {
 
+class AnalysisCards;
 class Button;
 class DropZone;
+class SampleZeroControls;
+struct Track;
 
 // The editor column: the empty editor (which also takes dropped files) until a track with
 // decoded audio is selected, then the track editor with its heading. The cards, the
@@ -26,21 +30,31 @@ public:
     explicit EditorPanel(QWidget* parent = nullptr);
 
     void showEmpty();
-    // The selected track's heading, with the re-analyse and remove buttons off while busy,
-    // and what the cards show until their editors take over.
-    void showTrack(const TrackHeading& heading, const QString& tempo, const QString& key);
+    // The full refresh of the selected track: heading (re-analyse and remove off while busy),
+    // cards, Sample 0 controls. `trackChanged` rewrites the tempo field's text.
+    void showTrack(const Track& track, KeySpelling spelling, bool trackChanged);
+    // The edit refresh: what a tempo, key or Sample 0 edit changes, never the tempo text.
+    void showEdit(const Track& track, KeySpelling spelling);
+    void setLanguage(const QString& language);
 
     bool showsEmpty() const;
     Button* reanalyzeButton() const { return reanalyze_; }
     Button* removeButton() const { return remove_; }
     Button* addButton() const { return add_; }
     DropZone* emptyEditor() const { return empty_; }
+    AnalysisCards* cards() const { return cards_; }
+    SampleZeroControls* sampleZero() const { return sampleZero_; }
 
 signals:
     void chooseFiles();
     void filesDropped(const QStringList& paths);
     void reanalyzeRequested();
     void removeRequested();
+    void bpmTyped(double bpm);
+    void multiplyBpm(double factor);
+    void spellingChosen(KeySpelling spelling);
+    void thresholdChosen(double db);
+    void applyThreshold(double db);
 
 private:
     QWidget* buildEmpty();
@@ -54,11 +68,10 @@ private:
     QLabel* meta_;
     Button* reanalyze_;
     Button* remove_;
-    QLabel* tempo_;
-    QLabel* key_;
+    AnalysisCards* cards_;
+    SampleZeroControls* sampleZero_;
+    QLabel* trimInfo_;
     TrackHeading shown_;
-    QString shownTempo_;
-    QString shownKey_;
 };
 
 }  // namespace korvani

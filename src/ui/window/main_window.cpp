@@ -4,6 +4,7 @@
 #include "ui/window/main_window.h"
 
 #include "core/base/rounding.h"
+#include "session/preferences.h"
 #include "session/session.h"
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button.h"
@@ -17,6 +18,7 @@
 #include "ui/model/list_panel.h"
 #include "ui/theme/theme.h"
 #include "ui/window/about_dialog.h"
+#include "ui/window/analysis_cards.h"
 #include "ui/window/editor_panel.h"
 #include "ui/window/file_chooser.h"
 #include "ui/window/frame_bars.h"
@@ -95,6 +97,16 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     connect(editor_, &EditorPanel::filesDropped, this, &MainWindow::addFiles);
     connect(editor_, &EditorPanel::reanalyzeRequested, this, [this] { services_.session.reanalyze(); });
     connect(editor_, &EditorPanel::removeRequested, this, [this] { services_.session.removeSelected(); });
+    connect(editor_, &EditorPanel::bpmTyped, this, [this](double bpm) { services_.session.enterBpm(bpm); });
+    connect(editor_, &EditorPanel::multiplyBpm, this, [this](double factor) {
+        services_.session.multiplyBpm(factor);
+        // The buttons rewrite the field, unlike typing.
+        if (const Track* track = services_.session.current()) editor_->cards()->bpmField()->showValue(track->bpm, true);
+    });
+    connect(editor_, &EditorPanel::spellingChosen, this, &MainWindow::setSpelling);
+    connect(editor_, &EditorPanel::thresholdChosen, this, [this](double db) { services_.session.setThreshold(db); });
+    connect(editor_, &EditorPanel::applyThreshold, this, [this](double db) { services_.session.applyThreshold(db); });
+    editor_->setLanguage(language_);
     connect(header_->aboutButton(), &QAbstractButton::clicked, this, &MainWindow::openAbout);
 
     render();
@@ -135,11 +147,21 @@ void MainWindow::render() {
     const Track* track = session.current();
     if (track == nullptr || !track->hasAudio()) {
         editor_->showEmpty();
+        renderedTrack_.clear();
         return;
     }
-    const QString tempo = track->bpm == 0.0 ? QStringLiteral("–") : formatTwoDecimals(track->bpm);
-    const QString key = track->key.isEmpty() ? texts::chooseKey() : displayKey(track->key, spelling);
-    editor_->showTrack(trackHeading(*track), tempo, key);
+    const bool trackChanged = track->id != renderedTrack_;
+    renderedTrack_ = track->id;
+    editor_->showTrack(*track, spelling, trackChanged);
+}
+
+void MainWindow::setSpelling(KeySpelling spelling) {
+    services_.spelling = spelling;
+    if (services_.preferences != nullptr)  // a store that cannot be written keeps it for this run
+        services_.preferences->write(QStringLiteral("kvn-key-spelling"),
+                                     spelling == KeySpelling::Flat ? QStringLiteral("flat") : QStringLiteral("sharp"));
+    renderedTrack_.clear();  // a spelling change is a full refresh
+    render();
 }
 
 void MainWindow::addFiles(const QStringList& paths) {

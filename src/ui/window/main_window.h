@@ -18,6 +18,7 @@ class FocusRing;
 class HeaderBar;
 class Notice;
 class PopupManager;
+class PreferencesStore;
 class Session;
 class SessionPanel;
 class Translator;
@@ -29,6 +30,7 @@ struct WindowServices {
     ExportFlow* exportFlow = nullptr;  // the session export; its button stays off without it
     KeySpelling spelling = KeySpelling::Sharp;
     QString version;
+    PreferencesStore* preferences = nullptr;  // where the key spelling is kept; none in tests
 };
 
 // The one window of the program ("main"): header bar, session list, editor, status bar, with
@@ -79,7 +81,10 @@ private:
     PopupManager* popups_;
     FocusRing* focusRing_;
     Translator* translator_;
+    void setSpelling(KeySpelling spelling);
+
     bool renderPending_ = false;
+    QString renderedTrack_;  // the track the editor showed last
     bool exitAfterFirstPaint_ = false;
 };
 

@@ -40,6 +40,18 @@ inline QString tempoCaption() { return QStringLiteral("TEMPO / BPM"); }
 inline QString keyCaption() { return QStringLiteral("TONART / KEY"); }
 inline QString chooseKey() { return QStringLiteral("Bitte wählen"); }
 inline QString startPointAndGrid() { return QStringLiteral("Startpunkt & Grid"); }
+inline QString halveOrDouble() { return QStringLiteral("Tempo halbieren oder verdoppeln"); }
+inline QString halfTempo() { return QStringLiteral("Halbes Tempo"); }
+inline QString doubleTempo() { return QStringLiteral("Doppeltes Tempo"); }
+inline QString bpmConfidence() { return QStringLiteral("Sicherheit der BPM-Erkennung"); }
+inline QString keyConfidence() { return QStringLiteral("Sicherheit der Tonart-Erkennung"); }
+inline QString sharpsOrFlats() { return QStringLiteral("Tonart mit Kreuz oder b anzeigen"); }
+inline QString showSharps() { return QStringLiteral("Tonart mit ♯ anzeigen (C#, F#, …)"); }
+inline QString showFlats() { return QStringLiteral("Tonart mit ♭ anzeigen (Db, Gb, …)"); }
+inline QString measuredTuning() { return QStringLiteral("Gemessene Stimmung, Referenz 440 Hz"); }
+inline QString thresholdCaption() { return QStringLiteral("THRESHOLD"); }
+inline QString thresholdGroup() { return QStringLiteral("Threshold für Sample 0"); }
+inline QString reanalyzeSampleZero() { return QStringLiteral("Sample 0 mit diesem Threshold neu analysieren"); }
 
 // Waveform
 inline QString waveformName() {

@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTest>
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(reanalyze->text(), QStringLiteral("Erneut analysieren"));
         QVERIFY(reanalyze->isEnabled());
         QVERIFY(!accessibility::state(reanalyze, accessibility::State::Busy));
-        QCOMPARE(labelText(f, "tempo-value"), QStringLiteral("120"));
+        QCOMPARE(f.find<QLineEdit>("bpm")->text(), QStringLiteral("120"));
 
         QTest::mouseClick(reanalyze, Qt::LeftButton);
         f.settle();

@@ -1,0 +1,231 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#include "ui/window/analysis_cards.h"
+
+#include "core/analysis/tuning.h"
+#include "core/base/rounding.h"
+#include "session/track.h"
+#include "ui/controls/accessibility.h"
+#include "ui/controls/meter.h"
+#include "ui/controls/segmented.h"
+#include "ui/controls/widgets.h"
+#include "ui/model/confidence.h"
+#include "ui/theme/theme.h"
+#include "ui/window/window_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace korvani {
+
+namespace {
+
+// A passive container of the theme: #171918 with a 1 px border, radius 8.
+class CardFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        using namespace theme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(rgb(colour::cardBorder), 1));
+        painter.setBrush(rgb(colour::card));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), size::cardRadius, size::cardRadius);
+    }
+};
+
+QFont valueFont() {
+    QFont font = theme::numberFont(33, theme::Weight::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+    return font;
+}
+
+QString tempoText(double bpm) { return bpm == 0.0 ? QString() : formatTwoDecimals(bpm); }
+
+}  // namespace
+
+BpmField::BpmField(QWidget* parent) : QLineEdit(parent) {
+    setObjectName(QStringLiteral("bpm"));
+    setFont(valueFont());
+    setFrame(false);
+    setAcceptDrops(false);  // files dropped here are the window's business, not text
+    setMinimumWidth(120);
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
+                                 " selection-background-color: %2; selection-color: %3; }"
+                                 "QLineEdit:disabled { color: %4; }")
+                      .arg(theme::rgb(theme::colour::text).name(),
+                           theme::withAlpha(theme::colour::accent, 0.21).name(QColor::HexArgb),
+                           theme::rgb(theme::colour::selectionText).name(),
+                           theme::withAlpha(theme::colour::text, theme::size::disabledFieldOpacity).name(QColor::HexArgb)));
+    // textEdited fires for the user's typing only, never for setText.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { emit bpmTyped(parse(text)); });
+}
+
+double BpmField::parse(const QString& text) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? value : 0.0;
+}
+
+void BpmField::showValue(double bpm, bool force) {
+    if (!force && parse(text()) == bpm) return;
+    setText(tempoText(bpm));
+}
+
+AnalysisCards::AnalysisCards(QWidget* parent) : QWidget(parent) {
+    using namespace theme;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(14);
+
+    // Tempo card.
+    auto* tempo = new CardFrame(this);
+    tempo->setObjectName(QStringLiteral("tempo-card"));
+    auto* tempoLayout = new QVBoxLayout(tempo);
+    tempoLayout->setContentsMargins(20, 16, 20, 16);
+    tempoLayout->setSpacing(6);
+    tempoLayout->addWidget(makeLabel(texts::tempoCaption(), fieldLabelFont(), colour::caption));
+    auto* tempoRow = new QHBoxLayout;
+    bpm_ = new BpmField(tempo);
+    tempoRow->addWidget(bpm_, 1);
+    halfDouble_ = new Segmented({QStringLiteral("½"), QStringLiteral("×2")}, 34, 11, tempo);
+    halfDouble_->setObjectName(QStringLiteral("tempo-multiply"));
+    halfDouble_->setAccessibleName(texts::halveOrDouble());
+    halfDouble_->button(0)->setObjectName(QStringLiteral("half"));
+    halfDouble_->button(0)->setToolTip(texts::halfTempo());
+    halfDouble_->button(1)->setObjectName(QStringLiteral("double"));
+    halfDouble_->button(1)->setToolTip(texts::doubleTempo());
+    tempoRow->addWidget(halfDouble_, 0, Qt::AlignVCenter);
+    tempoLayout->addLayout(tempoRow);
+    auto* tempoStatusRow = new QHBoxLayout;
+    tempoStatusRow->setSpacing(10);
+    tempoStatus_ = makeLabel(QString(), textFont(12), colour::secondary);
+    tempoStatus_->setObjectName(QStringLiteral("tempo-status"));
+    tempoStatus_->setAttribute(Qt::WA_TransparentForMouseEvents, false);  // its hint shows on hover
+    tempoMeter_ = new Meter(tempo);
+    tempoMeter_->setObjectName(QStringLiteral("tempo-confidence"));
+    tempoMeter_->setAccessibleName(texts::bpmConfidence());
+    tempoMeter_->setFixedWidth(120);
+    tempoMeter_->hide();
+    tempoStatusRow->addWidget(tempoStatus_);
+    tempoStatusRow->addWidget(tempoMeter_, 0, Qt::AlignVCenter);
+    tempoStatusRow->addStretch(1);
+    tempoLayout->addLayout(tempoStatusRow);
+    connect(bpm_, &BpmField::bpmTyped, this, &AnalysisCards::bpmTyped);
+    connect(halfDouble_, &Segmented::clicked, this, [this](int index) { emit multiplyBpm(index == 0 ? 0.5 : 2.0); });
+
+    // Key card. The key selector itself arrives with the custom select control; until then the
+    // card shows the key.
+    auto* key = new CardFrame(this);
+    key->setObjectName(QStringLiteral("key-card"));
+    auto* keyLayout = new QVBoxLayout(key);
+    keyLayout->setContentsMargins(20, 16, 20, 16);
+    keyLayout->setSpacing(6);
+    keyLayout->addWidget(makeLabel(texts::keyCaption(), fieldLabelFont(), colour::caption));
+    auto* keyRow = new QHBoxLayout;
+    key_ = makeLabel(QString(), valueFont(), colour::text);
+    key_->setObjectName(QStringLiteral("key-value"));
+    keyRow->addWidget(key_, 1);
+    spelling_ = new Segmented({QStringLiteral("♯"), QStringLiteral("♭")}, 34, 14, key);
+    spelling_->setAccessibleName(texts::sharpsOrFlats());
+    spelling_->button(0)->setObjectName(QStringLiteral("key-sharp"));
+    spelling_->button(0)->setToolTip(texts::showSharps());
+    spelling_->button(1)->setObjectName(QStringLiteral("key-flat"));
+    spelling_->button(1)->setToolTip(texts::showFlats());
+    keyRow->addWidget(spelling_, 0, Qt::AlignVCenter);
+    keyLayout->addLayout(keyRow);
+    auto* keyStatusRow = new QHBoxLayout;
+    keyStatusRow->setSpacing(10);
+    keyStatus_ = makeLabel(QString(), textFont(12), colour::secondary);
+    keyStatus_->setObjectName(QStringLiteral("key-status"));
+    keyMeter_ = new Meter(key);
+    keyMeter_->setObjectName(QStringLiteral("key-confidence"));
+    keyMeter_->setAccessibleName(texts::keyConfidence());
+    keyMeterName_ = texts::keyConfidence();
+    keyMeter_->setFixedWidth(120);
+    keyMeter_->hide();
+    tuning_ = makeLabel(QString(), numberFont(11), colour::secondary);
+    tuning_->setObjectName(QStringLiteral("key-tuning"));
+    tuning_->setToolTip(texts::measuredTuning());
+    tuning_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    tuning_->hide();
+    keyStatusRow->addWidget(keyStatus_);
+    keyStatusRow->addWidget(keyMeter_, 0, Qt::AlignVCenter);
+    keyStatusRow->addWidget(tuning_);
+    keyStatusRow->addStretch(1);
+    keyLayout->addLayout(keyStatusRow);
+    connect(spelling_, &Segmented::clicked, this,
+            [this](int index) { emit spellingChosen(index == 0 ? KeySpelling::Sharp : KeySpelling::Flat); });
+
+    cards->addWidget(tempo, 1);
+    cards->addWidget(key, 1);
+    layout->addLayout(cards);
+    note_ = makeLabel(QString(), textFont(12), colour::secondary);
+    note_->setObjectName(QStringLiteral("analysis-note"));
+    note_->setWordWrap(true);
+    layout->addWidget(note_);
+}
+
+void AnalysisCards::showTrack(const Track& track, KeySpelling spelling, bool trackChanged) {
+    bpm_->showValue(track.bpm, trackChanged);
+    showEdit(track, spelling);
+}
+
+void AnalysisCards::showEdit(const Track& track, KeySpelling spelling) {
+    const bool busy = isBusy(track);
+    bpm_->setEnabled(!busy);
+    halfDouble_->setEnabled(!busy);
+    spelling_->setPressed(spelling == KeySpelling::Sharp ? 0 : 1);
+    const QString key = track.key.isEmpty() ? texts::chooseKey() : displayKey(track.key, spelling);
+    if (key != keyShown_) key_->setText(key);
+    keyShown_ = key;
+    showDisplay(track);
+}
+
+void AnalysisCards::showDisplay(const Track& track) {
+    const TrackAnalysisView view = trackAnalysisView(track);
+    const AnalysisDisplay display = analysisDisplay(view);
+    tempoStatus_->setText(display.tempoStatus);
+    tempoStatus_->setToolTip(display.tempoHint.value_or(QString()));
+    keyStatus_->setText(display.keyStatus);
+    tempoMeter_->setVisible(display.tempoBar.has_value());
+    if (display.tempoBar) {
+        tempoMeter_->setValue(display.tempoBar->value);
+        tempoMeter_->setLevel(display.tempoBar->level);
+        tempoMeter_->setToolTip(display.tempoBar->title);
+    }
+    keyMeter_->setVisible(display.keyBar.has_value());
+    if (display.keyBar) {
+        // The title is "Tonart: <tier>"; in English the word is "Key" and the tier follows
+        // through the translation.
+        QString title = display.keyBar->title;
+        if (language_ == QLatin1String("en") && title.startsWith(QStringLiteral("Tonart: ")))
+            title = QStringLiteral("Key: ") + title.mid(8);
+        keyMeter_->setValue(display.keyBar->value);
+        keyMeter_->setLevel(display.keyBar->level);
+        if (title != keyMeterName_) {
+            keyMeter_->setToolTip(title);
+            keyMeter_->setAccessibleName(title);
+        }
+        keyMeterName_ = title;
+    } else if (keyMeterName_ != texts::keyConfidence()) {
+        keyMeter_->setToolTip(QString());
+        keyMeter_->setAccessibleName(texts::keyConfidence());
+        keyMeterName_ = texts::keyConfidence();
+    }
+    const double tuning = !isBusy(track) && track.result ? practicalTuning(track.result->tuningFrequency) : 0.0;
+    tuning_->setVisible(tuning > 0);
+    if (tuning > 0) tuning_->setText(QStringLiteral("%1 Hz").arg(formatTwoDecimals(tuning)));
+    note_->setText(display.note);
+    note_->setVisible(!display.note.isEmpty());
+}
+
+}  // namespace korvani

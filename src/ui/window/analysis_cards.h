@@ -1,0 +1,81 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#pragma once
+
+#include "core/analysis/key_names.h"
+#include "ui/model/analysis_note.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+class QLabel;
+
+namespace korvani {
+
+class Meter;
+class Segmented;
+struct Track;
+
+// The tempo field: a line edit, because a spin box rounds, clamps and swallows half-typed
+// numbers ("128." must stay "128."). Only the user's typing reports a value; text set from
+// code never does.
+class BpmField : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit BpmField(QWidget* parent = nullptr);
+
+    // Shows `bpm` with up to two decimals, empty for 0. Unless `force`, the text is left alone
+    // while it already reads as that number, so a refresh after a keystroke keeps "128.".
+    void showValue(double bpm, bool force);
+    // The number the text reads as: 0 when empty or not a number.
+    static double parse(const QString& text);
+
+signals:
+    void bpmTyped(double bpm);
+};
+
+// The two analysis cards (tempo; key) and the note under them. They draw the selected
+// track's values and the analysis display; edits go out as signals.
+class AnalysisCards : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AnalysisCards(QWidget* parent = nullptr);
+    // "de" or "en": the key meter's title starts with the word for key in that language.
+    void setLanguage(const QString& language) { language_ = language; }
+
+    // `trackChanged`: another track than last time, so the tempo text is rewritten.
+    void showTrack(const Track& track, KeySpelling spelling, bool trackChanged);
+    // After a tempo or key edit: values, statuses and bars, without rewriting the field.
+    void showEdit(const Track& track, KeySpelling spelling);
+
+    BpmField* bpmField() const { return bpm_; }
+    Segmented* halfDouble() const { return halfDouble_; }
+    Segmented* spelling() const { return spelling_; }
+
+signals:
+    void bpmTyped(double bpm);
+    void multiplyBpm(double factor);
+    void spellingChosen(KeySpelling spelling);
+
+private:
+    void showDisplay(const Track& track);
+
+    BpmField* bpm_;
+    Segmented* halfDouble_;
+    QLabel* tempoStatus_;
+    Meter* tempoMeter_;
+    QLabel* key_;
+    Segmented* spelling_;
+    QLabel* keyStatus_;
+    Meter* keyMeter_;
+    QLabel* tuning_;
+    QLabel* note_;
+    QString keyShown_;
+    QString keyMeterName_;  // German, as last set: the widget may hold the English
+    QString language_;
+};
+
+}  // namespace korvani
