@@ -304,6 +304,12 @@ void Session::multiplyBpm(double factor) {
     enterBpm(std::clamp(product, 20.0, 400.0));
 }
 
+void Session::setWaveZoom(double zoom) {
+    Track* track = find(selected_);
+    if (track == nullptr) return;
+    track->waveZoom = std::isnan(zoom) ? 0.0 : std::clamp(zoom, 0.0, 100.0);
+}
+
 void Session::chooseKey(const QString& key) {
     Track* track = find(selected_);
     if (track == nullptr) return;

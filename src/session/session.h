@@ -71,6 +71,9 @@ public:
     void enterBpm(double bpm);
     void multiplyBpm(double factor);
     void chooseKey(const QString& key);
+    // The selected track's waveform zoom, 0 to 100 (anything else clamped, NaN as 0). Only the
+    // editor draws it, so nothing is announced.
+    void setWaveZoom(double zoom);
 
     // Ends playback of whatever track plays (an export and every track change do this first).
     void stopPlayback();

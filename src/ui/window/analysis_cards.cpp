@@ -9,6 +9,8 @@
 #include "ui/controls/accessibility.h"
 #include "ui/controls/meter.h"
 #include "ui/controls/segmented.h"
+#include "ui/controls/select.h"
+#include "ui/controls/select_source.h"
 #include "ui/controls/widgets.h"
 #include "ui/model/confidence.h"
 #include "ui/theme/theme.h"
@@ -78,7 +80,24 @@ void BpmField::showValue(double bpm, bool force) {
     setText(tempoText(bpm));
 }
 
-AnalysisCards::AnalysisCards(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// "Bitte wählen", then the 24 keys, C Major, C Minor, C# Major … B Minor, shown in `spelling`.
+QList<SelectOption> keyOptions(KeySpelling spelling) {
+    static const char* const kNotes[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    QList<SelectOption> options{{QString(), texts::chooseKey(), false}};
+    for (const char* note : kNotes) {
+        for (const char* mode : {" Major", " Minor"}) {
+            const QString key = QString::fromLatin1(note) + QString::fromLatin1(mode);
+            options.append({key, displayKey(key, spelling), false});
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(parent) {
     using namespace theme;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,9 +150,13 @@ AnalysisCards::AnalysisCards(QWidget* parent) : QWidget(parent) {
     keyLayout->setSpacing(6);
     keyLayout->addWidget(makeLabel(texts::keyCaption(), fieldLabelFont(), colour::caption));
     auto* keyRow = new QHBoxLayout;
-    key_ = makeLabel(QString(), valueFont(), colour::text);
-    key_->setObjectName(QStringLiteral("key-value"));
-    keyRow->addWidget(key_, 1);
+    keySource_ = new SelectSource(this);
+    keySource_->setOptions(keyOptions(KeySpelling::Sharp));
+    keySelect_ = new Select(keySource_, popups, Select::Style::Card, key);
+    keySelect_->setObjectName(QStringLiteral("key"));
+    keySelect_->setListAnchor(key);
+    keyRow->addWidget(keySelect_, 1);
+    connect(keySource_, &SelectSource::changed, this, &AnalysisCards::keyChosen);
     spelling_ = new Segmented({QStringLiteral("♯"), QStringLiteral("♭")}, 34, 14, key);
     spelling_->setAccessibleName(texts::sharpsOrFlats());
     spelling_->button(0)->setObjectName(QStringLiteral("key-sharp"));
@@ -184,9 +207,14 @@ void AnalysisCards::showEdit(const Track& track, KeySpelling spelling) {
     bpm_->setEnabled(!busy);
     halfDouble_->setEnabled(!busy);
     spelling_->setPressed(spelling == KeySpelling::Sharp ? 0 : 1);
-    const QString key = track.key.isEmpty() ? texts::chooseKey() : displayKey(track.key, spelling);
-    if (key != keyShown_) key_->setText(key);
-    keyShown_ = key;
+    if (spelling != labelled_) {
+        // The 24 keys are relabelled; the empty entry keeps "Bitte wählen".
+        const QList<SelectOption> options = keyOptions(spelling);
+        for (qsizetype i = 1; i < options.size(); ++i) keySource_->setOptionText(i, options[i].text);
+        labelled_ = spelling;
+    }
+    keySource_->setValue(normalizeKey(track.key));
+    keySource_->setEnabled(!busy);
     showDisplay(track);
 }
 

@@ -14,7 +14,10 @@ class QLabel;
 namespace korvani {
 
 class Meter;
+class PopupManager;
 class Segmented;
+class Select;
+class SelectSource;
 struct Track;
 
 // The tempo field: a line edit, because a spin box rounds, clamps and swallows half-typed
@@ -42,7 +45,7 @@ class AnalysisCards : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AnalysisCards(QWidget* parent = nullptr);
+    AnalysisCards(PopupManager* popups, QWidget* parent = nullptr);
     // "de" or "en": the key meter's title starts with the word for key in that language.
     void setLanguage(const QString& language) { language_ = language; }
 
@@ -54,11 +57,14 @@ public:
     BpmField* bpmField() const { return bpm_; }
     Segmented* halfDouble() const { return halfDouble_; }
     Segmented* spelling() const { return spelling_; }
+    Select* keySelect() const { return keySelect_; }
+    SelectSource* keySource() const { return keySource_; }
 
 signals:
     void bpmTyped(double bpm);
     void multiplyBpm(double factor);
     void spellingChosen(KeySpelling spelling);
+    void keyChosen(const QString& key);
 
 private:
     void showDisplay(const Track& track);
@@ -67,13 +73,14 @@ private:
     Segmented* halfDouble_;
     QLabel* tempoStatus_;
     Meter* tempoMeter_;
-    QLabel* key_;
+    SelectSource* keySource_;
+    Select* keySelect_;
+    KeySpelling labelled_ = KeySpelling::Sharp;
     Segmented* spelling_;
     QLabel* keyStatus_;
     Meter* keyMeter_;
     QLabel* tuning_;
     QLabel* note_;
-    QString keyShown_;
     QString keyMeterName_;  // German, as last set: the widget may hold the English
     QString language_;
 };

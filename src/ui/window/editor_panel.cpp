@@ -12,6 +12,7 @@
 #include "ui/model/model_texts.h"
 #include "ui/window/analysis_cards.h"
 #include "ui/window/sample_zero_controls.h"
+#include "ui/window/waveform_view.h"
 #include "ui/window/window_texts.h"
 #include "ui/model/sample_zero_texts.h"
 #include "session/track.h"
@@ -51,7 +52,7 @@ private:
 
 }  // namespace
 
-EditorPanel::EditorPanel(QWidget* parent) : QWidget(parent) {
+EditorPanel::EditorPanel(PopupManager* popups, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("editor"));
     setBackground(this, theme::colour::editor);
     scroll_ = new QScrollArea(this);
@@ -65,7 +66,7 @@ EditorPanel::EditorPanel(QWidget* parent) : QWidget(parent) {
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     bodyLayout->addWidget(buildEmpty(), 1);
-    bodyLayout->addWidget(buildContent(), 1);
+    bodyLayout->addWidget(buildContent(popups), 1);
     scroll_->setWidget(body);
     setBackground(scroll_->viewport(), theme::colour::editor);
     auto* layout = new QVBoxLayout(this);
@@ -112,7 +113,7 @@ QWidget* EditorPanel::buildEmpty() {
     return frame;
 }
 
-QWidget* EditorPanel::buildContent() {
+QWidget* EditorPanel::buildContent(PopupManager* popups) {
     using namespace theme;
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("editor-content"));
@@ -152,20 +153,18 @@ QWidget* EditorPanel::buildContent() {
     connect(remove_, &QAbstractButton::clicked, this, &EditorPanel::removeRequested);
 
     // The analysis cards and the note.
-    cards_ = new AnalysisCards(content_);
+    cards_ = new AnalysisCards(popups, content_);
     layout->addWidget(cards_);
     layout->addSpacing(22);
     connect(cards_, &AnalysisCards::bpmTyped, this, &EditorPanel::bpmTyped);
     connect(cards_, &AnalysisCards::multiplyBpm, this, &EditorPanel::multiplyBpm);
     connect(cards_, &AnalysisCards::spellingChosen, this, &EditorPanel::spellingChosen);
+    connect(cards_, &AnalysisCards::keyChosen, this, &EditorPanel::keyChosen);
 
-    // The waveform's place.
-    layout->addWidget(makeLabel(texts::startPointAndGrid(), textFont(13, Weight::SemiBold), colour::controlTextHover));
-    layout->addSpacing(10);
-    auto* wave = new Card(colour::waveBox, colour::waveBoxBorder);
-    wave->setObjectName(QStringLiteral("wave-box"));
-    wave->setFixedHeight(size::waveHeight);
-    layout->addWidget(wave);
+    // The waveform with its zoom and gain.
+    waveform_ = new WaveformSection(content_);
+    layout->addWidget(waveform_);
+    connect(waveform_, &WaveformSection::zoomChanged, this, &EditorPanel::zoomChanged);
     layout->addSpacing(14);
 
     // Transport row: the Sample 0 controls at its right end; under it the Sample 0 line.
@@ -185,7 +184,12 @@ QWidget* EditorPanel::buildContent() {
     return content_;
 }
 
+void EditorPanel::rebind(const Track* track) {
+    waveform_->showTrack(track != nullptr && track->hasAudio() ? track : nullptr);
+}
+
 void EditorPanel::showEmpty() {
+    waveform_->showTrack(nullptr);
     content_->hide();
     empty_->parentWidget()->show();
 }
@@ -210,12 +214,14 @@ void EditorPanel::showTrack(const Track& track, KeySpelling spelling, bool track
     reanalyze_->setEnabled(!heading.busy);
     remove_->setEnabled(!heading.busy);
     cards_->showTrack(track, spelling, trackChanged);
+    waveform_->showTrack(&track);
     sampleZero_->showTrack(track);
     trimInfo_->setText(sampleZeroLine(track));
 }
 
 void EditorPanel::showEdit(const Track& track, KeySpelling spelling) {
     cards_->showEdit(track, spelling);
+    waveform_->showTrack(&track);
     sampleZero_->showTrack(track);
     trimInfo_->setText(sampleZeroLine(track));
 }

@@ -17,6 +17,8 @@ namespace korvani {
 class AnalysisCards;
 class Button;
 class DropZone;
+class PopupManager;
+class WaveformSection;
 class SampleZeroControls;
 struct Track;
 
@@ -27,7 +29,7 @@ class EditorPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EditorPanel(QWidget* parent = nullptr);
+    EditorPanel(PopupManager* popups, QWidget* parent = nullptr);
 
     void showEmpty();
     // The full refresh of the selected track: heading (re-analyse and remove off while busy),
@@ -44,6 +46,10 @@ public:
     DropZone* emptyEditor() const { return empty_; }
     AnalysisCards* cards() const { return cards_; }
     SampleZeroControls* sampleZero() const { return sampleZero_; }
+    WaveformSection* waveform() const { return waveform_; }
+    // Points the waveform at the selected track again at once: adding or removing tracks may
+    // move the session's tracks in memory before the next refresh.
+    void rebind(const Track* track);
 
 signals:
     void chooseFiles();
@@ -55,10 +61,12 @@ signals:
     void spellingChosen(KeySpelling spelling);
     void thresholdChosen(double db);
     void applyThreshold(double db);
+    void keyChosen(const QString& key);
+    void zoomChanged(double zoom);
 
 private:
     QWidget* buildEmpty();
-    QWidget* buildContent();
+    QWidget* buildContent(PopupManager* popups);
 
     QScrollArea* scroll_;
     DropZone* empty_;
@@ -70,6 +78,7 @@ private:
     Button* remove_;
     AnalysisCards* cards_;
     SampleZeroControls* sampleZero_;
+    WaveformSection* waveform_;
     QLabel* trimInfo_;
     TrackHeading shown_;
 };

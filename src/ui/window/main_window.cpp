@@ -50,9 +50,10 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     exitAfterFirstPaint_ = qEnvironmentVariableIsSet("KORVANI_EXIT_AFTER_FIRST_PAINT");
     if (exitAfterFirstPaint_) qApp->installEventFilter(this);
 
+    popups_ = new PopupManager(this);
     header_ = new HeaderBar(this);
     sessionPanel_ = new SessionPanel(this);
-    editor_ = new EditorPanel(this);
+    editor_ = new EditorPanel(popups_, this);
     auto* main = new QWidget(this);
     setBackground(main, colour::mainArea);
     auto* columns = new QHBoxLayout(main);
@@ -72,13 +73,15 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     layout->addWidget(new StatusBar(services_.version, this));
 
     // Above the regions: the About dialog, the notice, the focus ring.
-    popups_ = new PopupManager(this);
     notice_ = new Notice(this);
     focusRing_ = new FocusRing(this);
     translator_ = new Translator(this, language_);
 
     Session& session = services_.session;
-    connect(&session, &Session::listChanged, this, &MainWindow::scheduleRender);
+    connect(&session, &Session::listChanged, this, [this] {
+        editor_->rebind(services_.session.current());
+        scheduleRender();
+    });
     connect(&session, &Session::trackChanged, this, &MainWindow::scheduleRender);
     connect(&session, &Session::selectionChanged, this, &MainWindow::scheduleRender);
     connect(&session, &Session::notice, notice_, &Notice::showNotice);
@@ -104,6 +107,8 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         if (const Track* track = services_.session.current()) editor_->cards()->bpmField()->showValue(track->bpm, true);
     });
     connect(editor_, &EditorPanel::spellingChosen, this, &MainWindow::setSpelling);
+    connect(editor_, &EditorPanel::keyChosen, this, [this](const QString& key) { services_.session.chooseKey(key); });
+    connect(editor_, &EditorPanel::zoomChanged, this, [this](double zoom) { services_.session.setWaveZoom(zoom); });
     connect(editor_, &EditorPanel::thresholdChosen, this, [this](double db) { services_.session.setThreshold(db); });
     connect(editor_, &EditorPanel::applyThreshold, this, [this](double db) { services_.session.applyThreshold(db); });
     editor_->setLanguage(language_);

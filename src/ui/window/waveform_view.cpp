@@ -32,6 +32,50 @@ using waveform::Range;
 
 int pixels(double logical, qreal ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
+// Fills and source-over blends of whole device pixels, written straight into the image. Qt
+// hands every translucent fill of more than a few dozen rows to its thread pool, which for a
+// thousand thin grid lines costs far more than the blending itself.
+class Pixels {
+public:
+    explicit Pixels(QImage& image)
+        : bits_(image.bits()), stride_(image.bytesPerLine()), bounds_(image.rect()) {}
+
+    void fill(const QRect& area, QRgb colour) {
+        if (area.width() <= 0 || area.height() <= 0) return;  // intersected() would flip it
+        const QRect r = area.intersected(bounds_);
+        const QRgb value = 0xff000000u | colour;
+        for (int y = r.top(); y <= r.bottom(); ++y) std::fill_n(row(y) + r.left(), r.width(), value);
+    }
+
+    // `colour` as 0xAARRGGBB.
+    void blend(const QRect& area, QRgb colour) {
+        if (area.width() <= 0 || area.height() <= 0) return;  // intersected() would flip it
+        const QRect r = area.intersected(bounds_);
+        const QRgb source = qPremultiply(colour);
+        const uint keep = 255 - qAlpha(source);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* pixel = row(y) + r.left();
+            for (int i = 0; i < r.width(); ++i) pixel[i] = source + scaled(pixel[i], keep);
+        }
+    }
+
+private:
+    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_); }
+
+    // Each of the four channels times a / 255, rounded, two channels at a time.
+    static uint scaled(uint x, uint a) {
+        uint t = (x & 0xff00ffu) * a;
+        t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+        x = ((x >> 8) & 0xff00ffu) * a;
+        x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+        return x | t;
+    }
+
+    uchar* bits_;
+    qsizetype stride_;
+    QRect bounds_;
+};
+
 // A container that asks for a reset on a double-click anywhere in it (its labels take no
 // clicks, so a double-click on the read-out lands here too).
 class ResetGroup : public QWidget {
@@ -66,6 +110,7 @@ protected:
 
 void paintWaveform(QImage& image, const WaveformScene& scene, std::vector<waveform::Column>& columns) {
     using namespace theme;
+    Q_ASSERT(image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const Track* track = scene.track;
     if (track == nullptr || !track->hasAudio() || image.isNull() || track->buffer->channels.empty()) return;
@@ -75,7 +120,6 @@ void paintWaveform(QImage& image, const WaveformScene& scene, std::vector<wavefo
 
     // Drawn in device pixels, so every line and column lands on whole pixels at any density.
     const qreal ratio = image.devicePixelRatio();
-    image.setDevicePixelRatio(1);
     const int deviceWidth = image.width();
     const int deviceHeight = image.height();
     const double w = deviceWidth / ratio;
@@ -92,84 +136,60 @@ void paintWaveform(QImage& image, const WaveformScene& scene, std::vector<wavefo
         const int left = pixels(from, ratio);
         return QRect(left, 0, pixels(to, ratio) - left, deviceHeight);
     };
-
-    QPainter painter(&image);
-    painter.setPen(Qt::NoPen);
+    Pixels canvas(image);
 
     const int centre = std::max(1, pixels(size::waveLine, ratio));
-    painter.fillRect(QRect(0, static_cast<int>(std::floor(h / 2 * ratio - centre / 2.0 + 0.5)), deviceWidth, centre),
-                     rgb(colour::waveCentreLine));
+    canvas.fill(QRect(0, static_cast<int>(std::floor(h / 2 * ratio - centre / 2.0 + 0.5)), deviceWidth, centre),
+                colour::waveCentreLine);
 
     if (waveform::gridShown(scene.loopOrMetronome || track->loopEnabled, track->bpm)) {
-        QList<QRect> bars;
-        QList<QRect> beats;
         for (const waveform::Beat& beat :
              waveform::beats(r, track->start, waveform::beatPeriod(audio.sampleRate, track->bpm))) {
-            if (beat.bar)
-                bars.push_back(line(x(beat.frame), size::waveBarLine));
-            else
-                beats.push_back(line(x(beat.frame), size::waveBeatLine));
+            canvas.blend(line(x(beat.frame), beat.bar ? size::waveBarLine : size::waveBeatLine),
+                         beat.bar ? colour::waveBarLine : colour::waveBeatLine);
         }
-        painter.setBrush(rgba(colour::waveBeatLine));
-        painter.drawRects(beats);
-        painter.setBrush(rgba(colour::waveBarLine));
-        painter.drawRects(bars);
     }
 
     const double startX = x(static_cast<double>(track->start));
-    if (startX > 0) painter.fillRect(span(0, std::min(startX, w)), rgba(colour::waveShade));
+    if (startX > 0) canvas.blend(span(0, std::min(startX, w)), colour::waveShade);
 
     if (track->loopEnabled && track->loopEnd > track->loopStart) {
         const double from = x(static_cast<double>(track->loopStart));
         const double to = x(static_cast<double>(track->loopEnd));
-        const QRect band = span(std::clamp(from, 0.0, w), std::clamp(to, 0.0, w));
-        if (band.width() > 0) painter.fillRect(band, rgba(colour::waveLoopBand));
+        canvas.blend(span(std::clamp(from, 0.0, w), std::clamp(to, 0.0, w)), colour::waveLoopBand);
         for (double edge : {from, to})
-            if (edge >= 0 && edge <= w) painter.fillRect(line(edge, size::waveLine), rgb(colour::waveLoopEdge));
+            if (edge >= 0 && edge <= w) canvas.fill(line(edge, size::waveLine), colour::waveLoopEdge);
     }
 
     // Column x covers the frames from x to x + 1 of the mapping, so it fills that pixel column.
     const int count = static_cast<int>(std::ceil(w - 1e-9));
     waveform::scanColumns(audio.channels.front(), r, count, track->start, columns);
-    QList<QRect> before;
-    QList<QRect> after;
-    before.reserve(count);
-    after.reserve(count);
     for (int column = 0; column < count; ++column) {
         const waveform::Column& c = columns[static_cast<std::size_t>(column)];
         const int left = pixels(column, ratio);
-        const int right = std::min(deviceWidth, pixels(column + 1, ratio));
         const int top = pixels(waveform::columnY(c.hi, scene.gain, h), ratio);
-        const int bottom = pixels(waveform::columnY(c.lo, scene.gain, h), ratio);
-        if (right <= left || bottom <= top) continue;
-        (c.beforeStart ? before : after).push_back(QRect(left, top, right - left, bottom - top));
+        canvas.fill(QRect(left, top, pixels(column + 1, ratio) - left,
+                          pixels(waveform::columnY(c.lo, scene.gain, h), ratio) - top),
+                    c.beforeStart ? colour::waveColumnBeforeStart : colour::waveColumn);
     }
-    painter.setBrush(rgb(colour::waveColumnBeforeStart));
-    painter.drawRects(before);
-    painter.setBrush(rgb(colour::waveColumn));
-    painter.drawRects(after);
 
     if (startX >= 0 && startX <= w) {
-        painter.fillRect(line(startX, size::waveLine), rgb(colour::waveStartLine));
+        canvas.fill(line(startX, size::waveLine), colour::waveStartLine);
         const int flagLeft = pixels(waveform::flagLeft(startX, w), ratio);
-        painter.fillRect(QRect(flagLeft, 0, pixels(waveform::kFlagWidth, ratio), pixels(waveform::kFlagHeight, ratio)),
-                         rgb(colour::waveFlag));
-        QFont font = textFont(size::waveFlagText);
-        font.setPixelSize(std::max(1, pixels(size::waveFlagText, ratio)));
-        painter.setFont(font);
-        painter.setPen(rgb(colour::waveFlagText));
+        canvas.fill(QRect(flagLeft, 0, pixels(waveform::kFlagWidth, ratio), pixels(waveform::kFlagHeight, ratio)),
+                    colour::waveFlag);
+        // The text is the one layer Qt draws: at the image's density, in layout units.
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.drawText(QPointF(waveform::flagTextLeft(startX, w) * ratio, waveform::kFlagBaseline * ratio),
-                         texts::sampleZeroFlag());
-        painter.setPen(Qt::NoPen);
+        painter.setFont(textFont(size::waveFlagText));
+        painter.setPen(rgb(colour::waveFlagText));
+        painter.drawText(QPointF(waveform::flagTextLeft(startX, w), waveform::kFlagBaseline), texts::sampleZeroFlag());
     }
 
     if (scene.playHead) {
         const double at = x(static_cast<double>(*scene.playHead));
-        if (at >= 0 && at <= w) painter.fillRect(line(at, size::waveLine), rgb(colour::wavePlayHead));
+        if (at >= 0 && at <= w) canvas.fill(line(at, size::waveLine), colour::wavePlayHead);
     }
-    painter.end();
-    image.setDevicePixelRatio(ratio);
 }
 
 // --- WaveformView ---

@@ -27,9 +27,10 @@ struct WaveformScene {
     std::optional<std::int64_t> playHead;  // frame, while this track plays
 };
 
-// Draws the waveform's layers into `image` (cleared first), whose size is the view's times
-// its device pixel ratio: centre line, grid, shade before Sample 0, loop band, columns, the
-// "SAMPLE 0" flag, the play head. `columns` is scratch space kept between drawings.
+// Draws the waveform's layers into `image` (Format_ARGB32_Premultiplied, cleared first), whose
+// size is the view's times its device pixel ratio: centre line, grid, shade before Sample 0,
+// loop band, columns, the "SAMPLE 0" flag, the play head. `columns` is scratch space kept
+// between drawings.
 void paintWaveform(QImage& image, const WaveformScene& scene, std::vector<waveform::Column>& columns);
 
 // The waveform of the selected track (`wave`). Draws into a backing store at the display's

@@ -12,6 +12,8 @@
 #include "ui/controls/button.h"
 #include "ui/controls/notice.h"
 #include "ui/controls/segmented.h"
+#include "ui/controls/select.h"
+#include "ui/controls/select_source.h"
 #include "ui/window/analysis_cards.h"
 #include "ui/window/session_panel.h"
 #include "ui/window/track_row.h"
@@ -46,6 +48,8 @@ void typeInto(QLineEdit* field, const QString& text) {
     QTest::keyClicks(field, text);
     QCoreApplication::processEvents();
 }
+
+QString labelText(WindowFixture& f, const char* name) { return f.find<QLabel>(QString::fromLatin1(name))->text(); }
 
 QString rowMetaOf(WindowFixture& f, int index) {
     return f.window->sessionPanel()->row(f.session.at(index).id)->metaLabel()->text();
@@ -103,6 +107,37 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("128.46"));
     }
 
+    // A pick in the key selector is the user's key; "Bitte wählen" empties it and the track
+    // can no longer be exported.
+    void keyChoice() {
+        WindowFixture f;
+        twoReadyTracks(f);
+        auto* select = f.find<Select>("key");
+        QCOMPARE(select->text(), QStringLiteral("C# Minor"));
+        QCOMPARE(labelText(f, "ready-count"), QStringLiteral("2 bereit"));
+        select->source()->pick(QStringLiteral("F# Major"));
+        f.settle();
+        QCOMPARE(f.session.at(0).key, QStringLiteral("F# Major"));
+        QVERIFY(f.session.at(0).keyManual);
+        QCOMPARE(f.find<QLabel>("key-status")->text(), QStringLiteral("Manuell festgelegt"));
+        QVERIFY(!f.find<QWidget>("key-confidence")->isVisible());
+        QCOMPARE(rowMetaOf(f, 0), QStringLiteral("120 BPM · F# Major"));
+        select->source()->pick(QString());
+        f.settle();
+        QCOMPARE(f.session.at(0).key, QString());
+        QCOMPARE(select->text(), QStringLiteral("Bitte wählen"));
+        QCOMPARE(labelText(f, "ready-count"), QStringLiteral("1 bereit"));
+        // Busy: the selector takes no picks.
+        QTest::mouseClick(f.find<Button>("reanalyze"), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!select->source()->isEnabled());
+        QVERIFY(!select->source()->pick(QStringLiteral("A Minor")));
+        f.session.stage->answer(testing::success(121, QStringLiteral("A Minor")));
+        f.settle();
+        QCOMPARE(select->text(), QStringLiteral("A Minor"));
+        QVERIFY(!f.session.at(0).keyManual);
+    }
+
     void halfAndDouble() {
         const struct {
             const char* typed;
@@ -150,7 +185,7 @@ private slots:
             QTest::mouseClick(flat, Qt::LeftButton);
             QCoreApplication::processEvents();
             QVERIFY(accessibility::state(flat, accessibility::State::Pressed));
-            QCOMPARE(window.findChild<QLabel*>("key-value")->text(), QStringLiteral("Db Minor"));
+            QCOMPARE(window.findChild<Select*>("key")->text(), QStringLiteral("Db Minor"));
             QCOMPARE(window.sessionPanel()->row(f.session.at(0).id)->metaLabel()->text(), QStringLiteral("120 BPM · Db Minor"));
             QCOMPARE(f.session.at(0).key, QStringLiteral("C# Minor"));  // stored with sharps
             QVERIFY(!f.session.at(0).keyManual);
