@@ -1,0 +1,98 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#include "playback/rtaudio_output.h"
+
+#include <rtaudio/RtAudio.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace korvani {
+
+namespace {
+
+constexpr unsigned kChannels = 2;
+
+QString errorText(const RtAudioError& error) { return QString::fromStdString(error.getMessage()).trimmed(); }
+
+// PulseAudio when this RtAudio has it (it paces a stream the way a sound card does), else
+// whatever RtAudio picks.
+RtAudio::Api preferredApi() {
+    std::vector<RtAudio::Api> apis;
+    RtAudio::getCompiledApi(apis);
+    return std::find(apis.begin(), apis.end(), RtAudio::LINUX_PULSE) != apis.end() ? RtAudio::LINUX_PULSE
+                                                                                   : RtAudio::UNSPECIFIED;
+}
+
+}  // namespace
+
+int RtAudioOutput::callback(void* output, void*, unsigned frames, double, unsigned, void* user) {
+    static_cast<AudioEngine*>(user)->render(static_cast<float*>(output), static_cast<int>(frames));
+    return 0;
+}
+
+Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings& settings) {
+    std::unique_ptr<RtAudioOutput> output(new RtAudioOutput);
+    try {
+        output->device_ = std::make_unique<RtAudio>(preferredApi());
+        RtAudio& device = *output->device_;
+        device.showWarnings(false);
+        if (device.getDeviceCount() == 0) return Error{QStringLiteral("no audio output device")};
+        RtAudio::StreamParameters parameters;
+        parameters.deviceId = device.getDefaultOutputDevice();
+        parameters.nChannels = kChannels;
+        const RtAudio::DeviceInfo info = device.getDeviceInfo(parameters.deviceId);
+        if (!info.probed || info.outputChannels < kChannels) return Error{QStringLiteral("no stereo audio output device")};
+        unsigned rate = settings.sampleRate;
+        if (rate == 0) rate = info.preferredSampleRate != 0 ? info.preferredSampleRate : 48000;
+
+        // The engine exists before the stream, so the first callback finds it.
+        output->engine_ = std::make_unique<AudioEngine>(static_cast<int>(rate));
+        RtAudio::StreamOptions options;
+        options.numberOfBuffers = settings.numberOfBuffers;
+        options.streamName = "Korvani";
+        unsigned bufferFrames = settings.bufferFrames;
+        device.openStream(&parameters, nullptr, RTAUDIO_FLOAT32, rate, &bufferFrames, &RtAudioOutput::callback,
+                          output->engine_.get(), &options);
+        if (device.getStreamSampleRate() != rate) {
+            device.closeStream();
+            return Error{QStringLiteral("audio output refused %1 Hz").arg(rate)};
+        }
+        // Some backends report no latency; their queue of buffers is the least there is.
+        const long reported = device.getStreamLatency();
+        const double frames = reported > 0 ? static_cast<double>(reported)
+                                           : static_cast<double>(bufferFrames) * std::max(1u, settings.numberOfBuffers);
+        output->engine_->setOutputLatency(frames / rate);
+        device.startStream();
+    } catch (const RtAudioError& error) {
+        return Error{errorText(error)};
+    } catch (const std::exception& error) {
+        return Error{QString::fromLocal8Bit(error.what())};
+    }
+    return output;
+}
+
+RtAudioOutput::~RtAudioOutput() {
+    if (!device_) return;
+    try {
+        if (device_->isStreamRunning()) device_->stopStream();
+        if (device_->isStreamOpen()) device_->closeStream();
+    } catch (const RtAudioError&) {
+        // Closing a stream whose server went away: nothing left to do.
+    }
+    // The stream is closed, so no callback uses the engine any more.
+    device_.reset();
+}
+
+Status RtAudioOutput::resume() {
+    try {
+        if (!device_->isStreamOpen()) return Error{QStringLiteral("audio output closed")};
+        if (!device_->isStreamRunning()) device_->startStream();
+    } catch (const RtAudioError& error) {
+        return Error{errorText(error)};
+    }
+    return succeeded();
+}
+
+}  // namespace korvani
