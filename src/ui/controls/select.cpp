@@ -465,12 +465,17 @@ QSize Select::sizeHint() const {
         widest = std::max(widest, metrics.horizontalAdvance(option.text));
     const int height = style_ == Style::Card ? std::max(size::selectCardTriggerHeight, metrics.height())
                                              : size::selectTriggerHeight;
-    return {2 * sidePadding() + widest + size::selectChevronGap + chevronSize(), height};
+    return {2 * sidePadding() + widest + trailingRoom_ + size::selectChevronGap + chevronSize(), height};
 }
 
 QSize Select::minimumSizeHint() const {
     const QSize hint = sizeHint();
     return {2 * sidePadding() + size::selectChevronGap + chevronSize(), hint.height()};
+}
+
+void Select::setTrailingRoom(int pixels) {
+    trailingRoom_ = pixels;
+    updateGeometry();
 }
 
 int Select::shownTextRight() const {

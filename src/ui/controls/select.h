@@ -85,6 +85,9 @@ public:
     const QList<SelectItem*>& items() const { return items_; }
     // Where the shown text ends, in the trigger's coordinates, for what sits just after it.
     int shownTextRight() const;
+    // Room kept free between the widest option's text and the chevron, for a control the
+    // caller places just after the shown text.
+    void setTrailingRoom(int pixels);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -122,6 +125,7 @@ private:
     QList<QPointer<QWidget>> watched_;
     QString syncedText_;
     bool syncedOnce_ = false;
+    int trailingRoom_ = 0;
 };
 
 }  // namespace korvani

@@ -6,6 +6,7 @@
 #include "core/base/rounding.h"
 #include "core/analysis/decision_texts.h"
 #include "core/analysis/key_names.h"
+#include "session/session_texts.h"
 #include "ui/model/model_texts.h"
 
 #include <QStringList>
@@ -23,7 +24,11 @@ std::optional<QString> secondTempoHint(const TrackAnalysisView& track) {
 }
 
 QString analysisNote(const TrackAnalysisView& track) {
-    if (track.phase == TrackAnalysisView::Phase::Busy) return track.message + QStringLiteral(" …");
+    if (track.phase == TrackAnalysisView::Phase::Busy) {
+        // The cross-check's progress label is short for the list row; the note says what it does.
+        if (track.message == texts::crossCheckingKey()) return texts::crossCheckingKeyNote();
+        return track.message + QStringLiteral(" …");
+    }
     if (track.phase == TrackAnalysisView::Phase::Failed) return track.message;
 
     QStringList checks;

@@ -27,6 +27,18 @@ inline QString analysing() { return QStringLiteral("Analyse läuft …"); }
 inline QString secondMethodBpm(const QString& bpm) { return QStringLiteral("Zweites Verfahren: %1 BPM").arg(bpm); }
 inline QString confidencePercent(int score) { return QStringLiteral("Sicherheit %1 %").arg(score); }
 inline QString keyColon(const QString& status) { return QStringLiteral("Tonart: ") + status; }
+inline QString crossCheckingKeyNote() { return QStringLiteral("Tonart wird unabhängig gegengeprüft …"); }
+
+// Key details
+inline QString closestKeysTip() { return QStringLiteral("Nächste und harmonisch passende Tonarten"); }
+inline QString closest() { return QStringLiteral("Nah"); }
+inline QString harmonic() { return QStringLiteral("Harmonisch"); }
+inline QString methodsDisagree() { return QStringLiteral("Analyseverfahren widersprechen sich"); }
+inline QString sectionsDiffer() { return QStringLiteral("Abweichende Tonartkandidaten in einzelnen Abschnitten"); }
+inline QString tuningVaries() { return QStringLiteral("Stimmungsmessungen streuen"); }
+inline QString keyAnalysisIncomplete() { return QStringLiteral("Tonartanalyse unvollständig"); }
+inline QString tuningIncomplete() { return QStringLiteral("Stimmungsmessung unvollständig"); }
+inline QString crossCheckUnavailable() { return QStringLiteral("Tonart-Gegenprüfung nicht verfügbar"); }
 
 // Sample 0
 inline QString thresholdSensitive() { return QStringLiteral("−72 dB · empfindlich"); }

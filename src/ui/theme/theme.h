@@ -177,6 +177,20 @@ inline constexpr int selectItemRadius = 4;
 inline constexpr int selectItemPadding = 10;
 inline constexpr int selectCheck = 16;
 
+// The key details popover (the drop-down list's frame and shadow) with its chips, and the
+// info button just after the key name.
+inline constexpr int keyInfoButton = 31;
+inline constexpr int keyInfoIcon = 18;
+inline constexpr int keyInfoGap = 10;
+inline constexpr int keyDetailsPadding = 14;
+inline constexpr int keyDetailsWidth = 300;
+inline constexpr int keyDetailsGroupGap = 12;
+inline constexpr int keyChipText = 12;
+inline constexpr int keyChipRadius = 5;
+inline constexpr int keyChipPaddingX = 9;
+inline constexpr int keyChipPaddingY = 4;
+inline constexpr int keyChipGap = 6;
+
 // The waveform and its two sliders.
 inline constexpr int waveGainColumn = 18;
 inline constexpr double waveLine = 1;  // centre line, loop edges, Sample 0 line, play head

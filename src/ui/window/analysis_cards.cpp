@@ -13,6 +13,8 @@
 #include "ui/controls/select_source.h"
 #include "ui/controls/widgets.h"
 #include "ui/model/confidence.h"
+#include "ui/model/key_details.h"
+#include "ui/window/key_details_panel.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
@@ -141,8 +143,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     connect(bpm_, &BpmField::bpmTyped, this, &AnalysisCards::bpmTyped);
     connect(halfDouble_, &Segmented::clicked, this, [this](int index) { emit multiplyBpm(index == 0 ? 0.5 : 2.0); });
 
-    // Key card. The key selector itself arrives with the custom select control; until then the
-    // card shows the key.
+    // Key card: the drawn drop-down, the info button after the key name, the spelling switch.
     auto* key = new CardFrame(this);
     key->setObjectName(QStringLiteral("key-card"));
     auto* keyLayout = new QVBoxLayout(key);
@@ -155,8 +156,10 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     keySelect_ = new Select(keySource_, popups, Select::Style::Card, key);
     keySelect_->setObjectName(QStringLiteral("key"));
     keySelect_->setListAnchor(key);
-    keyRow->addWidget(keySelect_, 1);
+    keyRow->addWidget(keySelect_, 0);
+    keyRow->addStretch(1);
     connect(keySource_, &SelectSource::changed, this, &AnalysisCards::keyChosen);
+    keyDetails_ = new KeyDetailsPopover(keySelect_, popups, key);
     spelling_ = new Segmented({QStringLiteral("♯"), QStringLiteral("♭")}, 34, 14, key);
     spelling_->setAccessibleName(texts::sharpsOrFlats());
     spelling_->button(0)->setObjectName(QStringLiteral("key-sharp"));
@@ -215,10 +218,10 @@ void AnalysisCards::showEdit(const Track& track, KeySpelling spelling) {
     }
     keySource_->setValue(normalizeKey(track.key));
     keySource_->setEnabled(!busy);
-    showDisplay(track);
+    showDisplay(track, spelling);
 }
 
-void AnalysisCards::showDisplay(const Track& track) {
+void AnalysisCards::showDisplay(const Track& track, KeySpelling spelling) {
     const TrackAnalysisView view = trackAnalysisView(track);
     const AnalysisDisplay display = analysisDisplay(view);
     tempoStatus_->setText(display.tempoStatus);
@@ -252,6 +255,7 @@ void AnalysisCards::showDisplay(const Track& track) {
     const double tuning = !isBusy(track) && track.result ? practicalTuning(track.result->tuningFrequency) : 0.0;
     tuning_->setVisible(tuning > 0);
     if (tuning > 0) tuning_->setText(QStringLiteral("%1 Hz").arg(formatTwoDecimals(tuning)));
+    keyDetails_->show(korvani::keyDetails(track, isBusy(track), spelling));
     note_->setText(display.note);
     note_->setVisible(!display.note.isEmpty());
 }

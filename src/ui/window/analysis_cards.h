@@ -13,6 +13,7 @@ class QLabel;
 
 namespace korvani {
 
+class KeyDetailsPopover;
 class Meter;
 class PopupManager;
 class Segmented;
@@ -59,6 +60,7 @@ public:
     Segmented* spelling() const { return spelling_; }
     Select* keySelect() const { return keySelect_; }
     SelectSource* keySource() const { return keySource_; }
+    KeyDetailsPopover* keyDetails() const { return keyDetails_; }
 
 signals:
     void bpmTyped(double bpm);
@@ -67,7 +69,7 @@ signals:
     void keyChosen(const QString& key);
 
 private:
-    void showDisplay(const Track& track);
+    void showDisplay(const Track& track, KeySpelling spelling);
 
     BpmField* bpm_;
     Segmented* halfDouble_;
@@ -80,6 +82,7 @@ private:
     QLabel* keyStatus_;
     Meter* keyMeter_;
     QLabel* tuning_;
+    KeyDetailsPopover* keyDetails_;
     QLabel* note_;
     QString keyMeterName_;  // German, as last set: the widget may hold the English
     QString language_;

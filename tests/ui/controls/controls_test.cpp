@@ -6,6 +6,7 @@
 
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button.h"
+#include "ui/controls/meter.h"
 #include "ui/controls/popup_manager.h"
 
 #include <QAccessible>
@@ -103,6 +104,23 @@ private slots:
         // Escape with nothing open is left to the window.
         popups.closeAll();
         QVERIFY(popups.top() == nullptr);
+    }
+
+    // The fill's colour says the tempo level; the key's evidence bar stays in the accent.
+    void meterColoursByLevel() {
+        const struct {
+            const char* level;
+            QRgb fill;
+        } kCases[] = {{"high", 0xc5f467}, {"mid", 0xd9c46a}, {"low", 0xe0865f}, {"evidence", 0xc5f467}};
+        for (const auto& c : kCases) {
+            Meter meter;
+            meter.resize(100, 4);
+            meter.setValue(40);
+            meter.setLevel(QString::fromLatin1(c.level));
+            const QImage image = meter.grab().toImage();
+            QCOMPARE(image.pixel(20, 2) & 0xffffff, c.fill);
+            QCOMPARE(image.pixel(80, 2) & 0xffffff, QRgb(0x2a302a));  // the empty track
+        }
     }
 };
 

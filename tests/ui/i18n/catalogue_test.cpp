@@ -154,6 +154,16 @@ std::vector<CatalogueText> catalogue() {
         {"reanalyze", reanalyze()},
         {"analysisQueued", analysisQueued()},
         {"analysing", analysing()},
+        {"crossCheckingKeyNote", crossCheckingKeyNote()},
+        {"closestKeysTip", closestKeysTip()},
+        {"closest", closest()},
+        {"harmonic", harmonic()},
+        {"methodsDisagree", methodsDisagree()},
+        {"sectionsDiffer", sectionsDiffer()},
+        {"tuningVaries", tuningVaries()},
+        {"keyAnalysisIncomplete", keyAnalysisIncomplete()},
+        {"tuningIncomplete", tuningIncomplete()},
+        {"crossCheckUnavailable", crossCheckUnavailable()},
 
         // ui/window
         {"productName", productName(), Same},
@@ -342,12 +352,15 @@ TEST(Catalogue, EveryAnalysisNote) {
     TrackAnalysisView busy;
     busy.phase = TrackAnalysisView::Phase::Busy;
     const QString messages[] = {texts::waitingForAnalysis(), texts::waitingForReanalysis(), texts::loadingAudio(),
-                                texts::preparingAnalysis(),  texts::crossCheckingKey(),     texts::analyzingSection(0, 4)};
+                                texts::preparingAnalysis(),  texts::analyzingSection(0, 4)};
     for (const QString& message : messages) {
         busy.message = message;
         EXPECT_EQ(english(analysisNote(busy)), english(message) + " …");
         EXPECT_NE(english(message), message);
     }
+    // The cross-check's row label has a sentence of its own in the note.
+    busy.message = texts::crossCheckingKey();
+    EXPECT_EQ(english(analysisNote(busy)), QStringLiteral("Cross-checking key independently …"));
 }
 
 }  // namespace

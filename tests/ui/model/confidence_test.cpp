@@ -162,6 +162,9 @@ TEST(AnalysisDisplay, BusyTrackHidesEarlierResult) {
     EXPECT_FALSE(d.tempoBar);
     EXPECT_FALSE(d.keyBar);
     EXPECT_EQ(d.note, "Abschnitt 2/4 analysieren …");
+    // The cross-check's short row label becomes the sentence of the note.
+    busy.message = QStringLiteral("Tonart gegenprüfen");
+    EXPECT_EQ(analysisDisplay(busy).note, "Tonart wird unabhängig gegengeprüft …");
 }
 
 TEST(SecondTempoHint, OnlyForDisagreementAboveOneBpm) {

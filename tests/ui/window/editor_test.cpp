@@ -14,7 +14,9 @@
 #include "ui/controls/segmented.h"
 #include "ui/controls/select.h"
 #include "ui/controls/select_source.h"
+#include "ui/controls/popup_manager.h"
 #include "ui/window/analysis_cards.h"
+#include "ui/window/key_details_panel.h"
 #include "ui/window/session_panel.h"
 #include "ui/window/track_row.h"
 
@@ -50,6 +52,18 @@ void typeInto(QLineEdit* field, const QString& text) {
 }
 
 QString labelText(WindowFixture& f, const char* name) { return f.find<QLabel>(QString::fromLatin1(name))->text(); }
+
+// A result that detected E Minor, with G Major and B Minor as the next candidates.
+AnalysisOutcome eMinorResult() {
+    AnalysisResult result;
+    result.bpm = 120;
+    result.key = QStringLiteral("E Minor");
+    result.essentiaKey = QStringLiteral("E Minor");
+    result.alternatives = {QStringLiteral("G Major"), QStringLiteral("B Minor")};
+    result.tuningFrequency = 440;
+    result.keyConflict = true;
+    return AnalysisSuccess{120, QStringLiteral("E Minor"), result};
+}
 
 QString rowMetaOf(WindowFixture& f, int index) {
     return f.window->sessionPanel()->row(f.session.at(index).id)->metaLabel()->text();
@@ -138,6 +152,73 @@ private slots:
         QVERIFY(!f.session.at(0).keyManual);
     }
 
+    // The info button after the key name opens the popover with the next and harmonic keys
+    // in the shown spelling; Escape, a press outside and the button close it; a busy track
+    // hides the button and closes the popover.
+    void keyDetailsPopover() {
+        WindowFixture f;
+        f.session.add({fixtures::tone(QStringLiteral("key.wav"), 1.0, 44100, 2)});
+        f.settle();
+        f.session.stage->answer(eMinorResult());
+        f.settle();
+        auto* popover = f.window->findChild<AnalysisCards*>()->keyDetails();
+        Button* info = popover->button();
+        auto* select = f.find<Select>("key");
+        QVERIFY(info->isVisible());
+        QCOMPARE(info->toolTip(), QStringLiteral("Nächste und harmonisch passende Tonarten"));
+        // 10 px after the end of the key name, following its width.
+        QCOMPARE(info->x(), select->x() + select->shownTextRight() + 10);
+        QVERIFY(!accessibility::state(info, accessibility::State::Expanded));
+
+        QTest::mouseClick(info, Qt::LeftButton);
+        f.settle();
+        KeyDetailsPanel* panel = popover->panel();
+        QVERIFY(panel != nullptr && panel->isVisible());
+        QCOMPARE(panel->objectName(), QStringLiteral("key-more"));
+        QVERIFY(accessibility::state(info, accessibility::State::Expanded));
+        QCOMPARE(panel->chips("key-next"), QStringList({"G Major", "B Minor"}));
+        QCOMPARE(panel->chips("key-harmonic"), QStringList({"G Major", "B Minor", "A Minor"}));
+        QCOMPARE(panel->findChild<QLabel*>("key-notes")->text(), QStringLiteral("Analyseverfahren widersprechen sich"));
+
+        // The user sets G Major by hand: the detected key comes first among the next keys.
+        select->source()->pick(QStringLiteral("G Major"));
+        f.settle();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->chips("key-next"), QStringList({"E Minor", "B Minor"}));
+        QCOMPARE(panel->chips("key-harmonic"), QStringList({"E Minor", "D Major", "C Major"}));
+        // Flats on the chips too; a press on the button closes it.
+        select->source()->pick(QStringLiteral("F# Major"));
+        f.settle();
+        QTest::mouseClick(f.find<QAbstractButton>("key-flat"), Qt::LeftButton);
+        f.settle();
+        QVERIFY2(!panel->isVisible(), "a press outside closes the popover");
+        QTest::mouseClick(info, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(panel->chips("key-harmonic"), QStringList({"Eb Minor", "Db Major", "B Major"}));
+        QTest::mouseClick(info, Qt::LeftButton);
+        f.settle();
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!accessibility::state(info, accessibility::State::Expanded));
+        QTest::mouseClick(info, Qt::LeftButton);
+        f.settle();
+        QTest::keyClick(info, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!accessibility::state(info, accessibility::State::Expanded));
+
+        // Busy: hidden and closed, and closed it stays once the analysis is back.
+        QTest::mouseClick(info, Qt::LeftButton);
+        f.settle();
+        QVERIFY(panel->isVisible());
+        QTest::mouseClick(f.find<Button>("reanalyze"), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!info->isVisible());
+        QVERIFY(!panel->isVisible());
+        f.session.stage->answer(eMinorResult());
+        f.settle();
+        QVERIFY(info->isVisible());
+        QVERIFY(!panel->isVisible());
+    }
+
     void halfAndDouble() {
         const struct {
             const char* typed;
@@ -224,6 +305,86 @@ private slots:
         f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
         f.settle();
         QVERIFY(f.find<QLineEdit>("bpm")->isEnabled());
+
+        // The same threshold again says the same; no stable start says so instead.
+        QTest::mouseClick(apply, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.window->notice()->text(), QStringLiteral("Startpunkt neu erkannt und als Sample 0 gesetzt."));
+        f.session.add({fixtures::cached(QStringLiteral("editor-quiet.wav"), [](const QString& path) {
+            return fixtures::run(QStringLiteral("ffmpeg"),
+                                 {"-v", "error", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "1", "-y", path});
+        })});
+        f.settle();
+        f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
+        f.settle();
+        f.session.session->select(f.session.at(1).id);
+        f.settle();
+        QTest::mouseClick(apply, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.window->notice()->text(),
+                 QStringLiteral("Kein stabiler Anfang erkannt. Passe die Stille-Schwelle an und analysiere Sample 0 erneut."));
+        QCOMPARE(f.session.at(1).start, 0);
+    }
+
+    // What a busy track leaves usable: the Sample 0 controls, zoom and gain; the tempo and
+    // key edits, reanalyse and remove are off, and the key details, bars and tuning hidden.
+    void controlStatesWhileBusy() {
+        enum class Phase { Queued, Analysing, CrossChecking, Ready };
+        const struct {
+            Phase phase;
+            const char* note;
+            const char* reanalyzeLabel;
+        } kCases[] = {
+            {Phase::Queued, "Wartet auf erneute Analyse …", "Analyse vorgemerkt"},
+            {Phase::Analysing, "Analyse vorbereiten …", "Analyse läuft …"},
+            {Phase::CrossChecking, "Tonart wird unabhängig gegengeprüft …", "Analyse läuft …"},
+            {Phase::Ready, "", "Erneut analysieren"},
+        };
+        for (const auto& c : kCases) {
+            WindowFixture f;
+            twoReadyTracks(f);
+            // The second track is being analysed, so the first waits in the queue.
+            f.session.session->select(f.session.at(1).id);
+            f.settle();
+            QTest::mouseClick(f.find<Button>("reanalyze"), Qt::LeftButton);
+            f.settle();
+            f.session.session->select(f.session.at(0).id);
+            f.settle();
+            QTest::mouseClick(f.find<Button>("reanalyze"), Qt::LeftButton);
+            f.settle();
+            QCOMPARE(f.session.at(0).status, TrackStatus::Queued);
+            if (c.phase != Phase::Queued) {
+                f.session.stage->answer(eMinorResult());  // the second track's
+                f.settle();
+                QCOMPARE(f.session.at(0).status, TrackStatus::Analyzing);
+            }
+            if (c.phase == Phase::CrossChecking) {
+                f.session.stage->pending.front().callbacks.progress(90, QStringLiteral("Tonart gegenprüfen"));
+                f.settle();
+            }
+            if (c.phase == Phase::Ready) {
+                f.session.stage->answer(eMinorResult());
+                f.settle();
+            }
+            const bool busy = c.phase != Phase::Ready;
+            const QString phase = QString::number(static_cast<int>(c.phase));
+            QCOMPARE(f.find<QLabel>("analysis-note")->text(), QString::fromUtf8(c.note));
+            QCOMPARE(f.find<Button>("reanalyze")->text(), QString::fromUtf8(c.reanalyzeLabel));
+            QCOMPARE(accessibility::state(f.find<Button>("reanalyze"), accessibility::State::Busy), busy);
+            for (const char* name : {"bpm", "half", "double", "key", "reanalyze", "remove"})
+                QVERIFY2(f.find<QWidget>(name)->isEnabled() == !busy, qPrintable(phase + " " + name));
+            for (const char* name : {"threshold", "auto-trim", "wave-zoom", "wave-gain", "key-sharp", "key-flat"})
+                QVERIFY2(f.find<QWidget>(name)->isEnabled(), qPrintable(phase + " " + name));
+            for (const char* name : {"key-info", "key-tuning", "tempo-confidence", "key-confidence"})
+                QVERIFY2(f.find<QWidget>(name)->isVisible() == !busy, qPrintable(phase + " " + name));
+            if (busy) {
+                QCOMPARE(f.find<QLabel>("tempo-status")->text(), QStringLiteral("Analyse läuft"));
+                QCOMPARE(f.find<QLabel>("key-status")->text(), QStringLiteral("Analyse läuft"));
+            }
+            // Selecting the other track and back never counts as an edit.
+            QVERIFY(!f.session.at(0).bpmManual);
+            QVERIFY(!f.session.at(0).keyManual);
+        }
     }
 };
 

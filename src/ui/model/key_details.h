@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#pragma once
+
+#include "core/analysis/key_names.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace korvani {
+
+struct Track;
+
+// What the key details panel shows for the selected track: the measured tuning, the next
+// keys, the harmonic keys (in the chosen spelling) and the diagnostic notes. While the track
+// is busy there is nothing, so the info button hides and the panel closes.
+struct KeyDetails {
+    QString tuning;      // "440 Hz", or empty
+    QStringList next;    // two most likely detected keys besides the key now set
+    QStringList harmonic;  // relative key and both fifth neighbours
+    QString notes;       // " · "-joined, or empty
+    bool hasContent() const { return !next.isEmpty() || !harmonic.isEmpty() || !notes.isEmpty(); }
+};
+
+KeyDetails keyDetails(const Track& track, bool busy, KeySpelling spelling);
+
+}  // namespace korvani
