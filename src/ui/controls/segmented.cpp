@@ -4,6 +4,7 @@
 #include "ui/controls/segmented.h"
 
 #include "ui/controls/accessibility.h"
+#include "ui/controls/music_sign.h"
 #include "ui/theme/theme.h"
 
 #include <QEvent>
@@ -56,9 +57,10 @@ protected:
             painter.setBrush(rgb(colour::controlSurfaceHover));
             painter.drawRoundedRect(face, 4, 4);
         }
-        QFont font = textFont(textPixelSize_, Weight::Bold);
-        painter.setFont(font);
-        painter.setPen(rgb(pressed ? colour::pressedText : underMouse() ? colour::controlTextHover : colour::toggleText));
+        const QColor ink = rgb(pressed ? colour::pressedText : underMouse() ? colour::controlTextHover : colour::toggleText);
+        if (paintMusicSign(painter, face, text(), textPixelSize_, ink)) return;
+        painter.setFont(textFont(textPixelSize_, Weight::Bold));
+        painter.setPen(ink);
         painter.drawText(face, Qt::AlignCenter, text());
     }
 
