@@ -25,6 +25,11 @@ RtAudio::Api preferredApi() {
                                                                                    : RtAudio::UNSPECIFIED;
 }
 
+// Once a stream is open, RtAudio reports its failures here instead of throwing, which on its
+// own audio thread would end the program. It has already aborted the stream by then; the
+// next resume finds it stopped and starts it again or says why not.
+void streamFailed(RtAudioError::Type, const std::string&) {}
+
 }  // namespace
 
 int RtAudioOutput::callback(void* output, void*, unsigned frames, double, unsigned, void* user) {
@@ -54,7 +59,7 @@ Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings
         options.streamName = "Korvani";
         unsigned bufferFrames = settings.bufferFrames;
         device.openStream(&parameters, nullptr, RTAUDIO_FLOAT32, rate, &bufferFrames, &RtAudioOutput::callback,
-                          output->engine_.get(), &options);
+                          output->engine_.get(), &options, &streamFailed);
         if (device.getStreamSampleRate() != rate) {
             device.closeStream();
             return Error{QStringLiteral("audio output refused %1 Hz").arg(rate)};
@@ -65,6 +70,7 @@ Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings
                                            : static_cast<double>(bufferFrames) * std::max(1u, settings.numberOfBuffers);
         output->engine_->setOutputLatency(frames / rate);
         device.startStream();
+        if (!device.isStreamRunning()) return Error{QStringLiteral("audio output did not start")};
     } catch (const RtAudioError& error) {
         return Error{errorText(error)};
     } catch (const std::exception& error) {
@@ -89,6 +95,7 @@ Status RtAudioOutput::resume() {
     try {
         if (!device_->isStreamOpen()) return Error{QStringLiteral("audio output closed")};
         if (!device_->isStreamRunning()) device_->startStream();
+        if (!device_->isStreamRunning()) return Error{QStringLiteral("audio output did not start")};
     } catch (const RtAudioError& error) {
         return Error{errorText(error)};
     }
