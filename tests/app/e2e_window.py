@@ -23,6 +23,7 @@ EXIT_TIMEOUT = 60
 ADD_BUTTON = "Track hinzufügen"
 # What the fixtures are made to be; a row showing anything else shows the wrong result.
 READY_META = "120 BPM · A Minor"
+KEY_INFO = "Nächste und harmonisch passende Tonarten"
 
 
 def step(text):
@@ -127,6 +128,23 @@ def run(executable):
             print(f"   {name}: {meta}")
         if tree.find("label", "02") is None:
             raise Failure(f'the track count does not read "02"; labels: {label_texts(tree)}')
+
+        step("type a tempo into the editor, open and close the key details with the keyboard")
+        fields = [n for n in tree.find_all("text") if n.getState().contains(tree.pyatspi.STATE_EDITABLE)]
+        if len(fields) != 1:
+            raise Failure(f"expected one editable field (the tempo) in the editor, found {len(fields)}")
+        box = fields[0].queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
+        desktop.xdotool("mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
+        desktop.xdotool("key", "ctrl+a")
+        desktop.xdotool("type", "--delay", "40", "128.456")
+        typed_meta = READY_META.replace("120 BPM", "128.46 BPM")
+        wait_for(f'the selected row to read "{typed_meta}"', lambda: row_meta(tree, names[0]) == typed_meta, 30)
+        if tree.text(fields[0]) != "128.456":
+            raise Failure(f"the tempo field was rewritten while typing: {tree.text(fields[0])!r}")
+        tree.press(tree.find("push button", KEY_INFO))
+        wait_for("the key details", lambda: tree.find("dialog", KEY_INFO) is not None, 30)
+        desktop.xdotool("key", "Escape")
+        wait_for("the key details to close on Escape", lambda: tree.find("dialog", KEY_INFO) is None, 30)
 
         step("launch a second time: it hands over and exits without a window")
         second = desktop.launch(executable, "de", home, "second")
