@@ -5,6 +5,7 @@
 
 #include "core/audio/audio_extension.h"
 #include "core/audio/detect_start.h"
+#include "core/audio/loop_placement.h"
 #include "core/base/rounding.h"
 #include "jobs/runtime/reply_link.h"
 #include "session/session_texts.h"
@@ -182,7 +183,8 @@ void Session::finishAnalysis(const QString& id, std::uint64_t ticket, AnalysisOu
             track->result = std::move(success->result);
             track->bpmManual = false;
             track->keyManual = false;
-            if (track->loopEnabled && loopRefit_) loopRefit_(*track);
+            // A loop that no longer fits keeps its old bounds after an analysis.
+            refitLoop(*track);
             emit listChanged();
             emit trackChanged(id);
         } else {
@@ -198,6 +200,36 @@ void Session::fail(Track& track, const QString& text) {
     emit listChanged();
     emit trackChanged(track.id);
     emit notice(texts::trackFailure(track.file.name, text));
+}
+
+bool Session::refitLoop(Track& track) {
+    if (!track.loopEnabled) return true;
+    if (!track.hasAudio()) return false;
+    const LoopTrack grid{track.buffer->frames(), static_cast<double>(track.buffer->sampleRate), track.start, track.bpm};
+    const std::optional<LoopRange> fitted = ensureLoopRange(grid, {track.loopStart, track.loopEnd});
+    if (!fitted) return false;
+    track.loopStart = fitted->start;
+    track.loopEnd = fitted->end;
+    return true;
+}
+
+void Session::setLoop(const QString& id, std::optional<LoopRange> loop) {
+    Track* track = find(id);
+    if (track == nullptr) return;
+    track->loopEnabled = loop.has_value();
+    track->loopStart = loop ? loop->start : 0;
+    track->loopEnd = loop ? loop->end : 0;
+    emit trackChanged(id);
+}
+
+void Session::clearLoops() {
+    for (Track& track : tracks_) {
+        if (!track.loopEnabled && track.loopStart == 0 && track.loopEnd == 0) continue;
+        track.loopEnabled = false;
+        track.loopStart = 0;
+        track.loopEnd = 0;
+        emit trackChanged(track.id);
+    }
 }
 
 void Session::stopPlayback() {
@@ -284,6 +316,8 @@ void Session::setStart(double value) {
     // Clamp before converting, so a huge value cannot overflow the integer.
     const double bounded = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, static_cast<double>(last));
     track->start = std::clamp<std::int64_t>(roundHalfUpToInt(bounded), 0, last);
+    // A loop that no longer fits after Sample 0 is switched off; the caller's notice follows.
+    if (!refitLoop(*track)) track->loopEnabled = false;
     emit trackChanged(track->id);
 }
 
@@ -292,7 +326,10 @@ void Session::enterBpm(double bpm) {
     if (track == nullptr) return;
     track->bpm = std::isnan(bpm) ? 0.0 : bpm;
     track->bpmManual = true;
-    if (track->loopEnabled && loopRefit_) loopRefit_(*track);
+    if (!refitLoop(*track)) {
+        track->loopEnabled = false;
+        emit notice(texts::loopDoesNotFit(track->loopBars));
+    }
     emit listChanged();
     emit trackChanged(track->id);
 }

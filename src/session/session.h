@@ -6,6 +6,7 @@
 #include "jobs/runtime/job.h"
 #include "session/analysis_stage.h"
 #include "session/import_steps.h"
+#include "core/audio/loop_placement.h"
 #include "session/track.h"
 
 #include <QList>
@@ -61,10 +62,6 @@ public:
     // Sets Sample 0 of the selected track: rounded half up, NaN as 0, clamped to the audio.
     void setStart(double value);
 
-    // Fits a switched-on loop to a track's new tempo after a successful analysis; the loop
-    // model lives with playback, which installs this. Keeps the old bounds when it cannot fit.
-    void setLoopRefit(std::function<void(Track&)> refit) { loopRefit_ = std::move(refit); }
-
     // The user's own tempo and key for the selected track; each marks the value as set by
     // hand until the next successful analysis replaces it. A typed tempo is stored as typed
     // (0 for none); halving and doubling round to two decimals and stay within 20 to 400.
@@ -74,6 +71,11 @@ public:
     // The selected track's waveform zoom, 0 to 100 (anything else clamped, NaN as 0). Only the
     // editor draws it, so nothing is announced.
     void setWaveZoom(double zoom);
+
+    // Switches a track's loop on with these bounds, or off with the bounds reset to 0 (the
+    // loop previews set and clear loops; play clears them all first).
+    void setLoop(const QString& id, std::optional<LoopRange> loop);
+    void clearLoops();
 
     // Ends playback of whatever track plays (an export and every track change do this first).
     void stopPlayback();
@@ -99,10 +101,12 @@ private:
     void handOff(Track& track);
     void finishAnalysis(const QString& id, std::uint64_t ticket, AnalysisOutcome outcome);
     void fail(Track& track, const QString& text);
+    // Fits a switched-on loop to the track's grid again where it is; false when no loop fits
+    // (the bounds are then left as they were). True for a track without a loop.
+    static bool refitLoop(Track& track);
     void selectFirstWithAudio();
 
     std::unique_ptr<AnalysisStage> stage_;
-    std::function<void(Track&)> loopRefit_;
     std::vector<Track> tracks_;
     QString selected_;
     QString playing_;

@@ -33,6 +33,10 @@ inline QString cannotDecode() {
 inline QString sessionMemoryFull() {
     return QStringLiteral("Session-Speicher voll. Exportiere und entferne zuerst andere Tracks.");
 }
+inline QString playbackFailed(const QString& error) { return QStringLiteral("Wiedergabe nicht möglich: ") + error; }
+inline QString loopDoesNotFit(int bars) {
+    return QStringLiteral("%1-Takt-Loop passt ab Sample 0 bei diesem BPM-Wert nicht in den Track.").arg(bars);
+}
 inline QString waitForAnalysis() { return QStringLiteral("Bitte warte, bis die Analyse abgeschlossen ist."); }
 inline QString noStableStart() {
     return QStringLiteral("Kein stabiler Anfang erkannt. Passe die Stille-Schwelle an und analysiere Sample 0 erneut.");

@@ -322,5 +322,71 @@ TEST(SampleZero, SetStartRoundsAndClamps) {
     EXPECT_EQ(stops, static_cast<int>(std::size(kCases)));
 }
 
+// A switched-on loop is fitted again wherever the grid moves. Sample 0 set: a loop that no
+// longer fits goes off quietly (the apply button's notice follows); tempo typed or halved or
+// doubled: off with its notice; a successful analysis: the old bounds stay.
+TEST(LoopRefit, ThreeOutcomesByWhatMovedTheGrid) {
+    SessionFixture f;
+    // 10 s at 22.05 kHz: 16 beats at 120 BPM (8 s) fit from Sample 0, at 60 BPM (16 s) not.
+    f.add({tone(QStringLiteral("s-loop.wav"), 10.0, 22050, 1)});
+    ASSERT_TRUE(f.settle());
+    f.stage->answer(success(120, "A Minor"));
+    const QString id = f.at(0).id;
+    const QString doesNotFit = texts::loopDoesNotFit(4);
+    EXPECT_EQ(doesNotFit, QStringLiteral("4-Takt-Loop passt ab Sample 0 bei diesem BPM-Wert nicht in den Track."));
+    const auto loopAtSampleZero = [&] {
+        const Track& t = f.at(0);
+        f.session->setLoop(id, placeLoop({t.buffer->frames(), 22050.0, t.start, t.bpm}));
+        ASSERT_TRUE(f.at(0).loopEnabled);
+        f.notices.clear();
+    };
+
+    // Typing a tempo that still fits moves the loop onto the new grid.
+    f.session->setStart(1000);
+    loopAtSampleZero();
+    f.session->enterBpm(128);
+    EXPECT_TRUE(f.at(0).loopEnabled);
+    EXPECT_EQ(f.at(0).loopStart, 1000);
+    EXPECT_EQ(f.at(0).loopEnd, 1000 + 165375);  // 16 beats of 10335.9375 frames
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    // Typing, halving: off, with the notice.
+    f.session->enterBpm(120);
+    loopAtSampleZero();
+    f.session->enterBpm(30);
+    EXPECT_FALSE(f.at(0).loopEnabled);
+    EXPECT_EQ(f.notices, QStringList{doesNotFit});
+    f.session->enterBpm(120);
+    loopAtSampleZero();
+    f.session->multiplyBpm(0.5);
+    EXPECT_FALSE(f.at(0).loopEnabled);
+    EXPECT_EQ(f.notices, QStringList{doesNotFit});
+
+    // Sample 0 moved so late that no loop fits: off, without a notice of its own.
+    f.session->enterBpm(120);
+    f.session->setStart(1000);
+    loopAtSampleZero();
+    f.session->setStart(5 * 22050);
+    EXPECT_FALSE(f.at(0).loopEnabled);
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    // An analysis that gives a tempo at which no loop fits keeps the loop where it was.
+    f.session->setStart(1000);
+    loopAtSampleZero();
+    const Track before = f.at(0);
+    f.session->reanalyze();
+    ASSERT_TRUE(f.settle());
+    f.stage->answer(success(60, "A Minor"));
+    EXPECT_TRUE(f.at(0).loopEnabled);
+    EXPECT_EQ(f.at(0).loopStart, before.loopStart);
+    EXPECT_EQ(f.at(0).loopEnd, before.loopEnd);
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    // Play clears every loop first.
+    f.session->clearLoops();
+    EXPECT_FALSE(f.at(0).loopEnabled);
+    EXPECT_EQ(f.at(0).loopEnd, 0);
+}
+
 }  // namespace
 }  // namespace korvani
