@@ -4,6 +4,7 @@
 #include "shell/shell_app.h"
 
 #include "core/analysis/key_names.h"
+#include "playback/rtaudio_output.h"
 #include "session/about.h"
 #include "session/diagnostic_log.h"
 #include "session/preferences.h"
@@ -87,11 +88,22 @@ void ShellApp::createWindow() {
     saveFlow_ = std::make_unique<SaveFlow>(*commands_);
     saveFlow_->setLanguage(language_);
     exportFlow_ = std::make_unique<ExportFlow>(*session_, *saveFlow_, *options_.preferences);
+    // The device is opened on the first play, not at start.
+    Player::OutputFactory makeOutput = options_.makeOutput;
+    if (!makeOutput) {
+        makeOutput = []() -> Result<std::unique_ptr<AudioOutput>> {
+            Result<std::unique_ptr<RtAudioOutput>> opened = RtAudioOutput::open();
+            if (!opened) return opened.error();
+            return std::unique_ptr<AudioOutput>(std::move(opened).value());
+        };
+    }
+    player_ = std::make_unique<Player>(*session_, std::move(makeOutput));
     const auto spelling = options_.preferences->read(QStringLiteral("kvn-key-spelling"));
     const KeySpelling keySpelling = spelling == QStringLiteral("flat") ? KeySpelling::Flat : KeySpelling::Sharp;
 
     window_ = new MainWindow(
-        {*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion(), options_.preferences}, language_);
+        {*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion(), options_.preferences, player_.get()},
+        language_);
     window_->setAttribute(Qt::WA_DeleteOnClose);
     window_->setFont(theme::textFont(14));
     connect(saveFlow_.get(), &SaveFlow::notice, window_, &MainWindow::showNotice);

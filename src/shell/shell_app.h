@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/analysis_stage.h"
+#include "session/player.h"
 #include "ui/window/main_window.h"
 
 #include <QObject>
@@ -31,6 +32,7 @@ struct ShellOptions {
     QString runtimeFolder;   // where its socket and lock live
     QString language;        // "de" or "en"; the system's first preferred language when empty
     std::function<std::unique_ptr<AnalysisStage>()> makeStage;  // the real analysis when empty
+    Player::OutputFactory makeOutput;  // the sound device (RtAudio) when empty
     FileChooser* chooser = nullptr;           // Qt's file dialog when null
     SaveDialog* saveDialog = nullptr;         // Qt's save dialog when null
     PreferencesStore* preferences = nullptr;  // the user's settings when null
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<SaveFlow> saveFlow_;
     std::unique_ptr<ExportFlow> exportFlow_;
+    std::unique_ptr<Player> player_;
     QPointer<MainWindow> window_;
 };
 

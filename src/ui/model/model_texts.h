@@ -29,6 +29,10 @@ inline QString confidencePercent(int score) { return QStringLiteral("Sicherheit 
 inline QString keyColon(const QString& status) { return QStringLiteral("Tonart: ") + status; }
 inline QString crossCheckingKeyNote() { return QStringLiteral("Tonart wird unabhängig gegengeprüft …"); }
 
+// Transport
+inline QString playFromCut() { return QStringLiteral("Ab Schnitt abspielen"); }
+inline QString stopPlayback() { return QStringLiteral("Wiedergabe stoppen"); }
+
 // Key details
 inline QString closestKeysTip() { return QStringLiteral("Nächste und harmonisch passende Tonarten"); }
 inline QString closest() { return QStringLiteral("Nah"); }

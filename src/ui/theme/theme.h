@@ -68,6 +68,16 @@ inline constexpr QRgb toggleText = 0x959d94;
 inline constexpr QRgb sliderTrack = 0x394137;
 inline constexpr QRgb sliderValue = 0x9aae80;
 
+// The round transport buttons.
+inline constexpr QRgb playSurface = 0x1b1f1c;
+inline constexpr QRgb playBorder = 0x414a40;
+inline constexpr QRgb playIcon = 0xb3d37c;
+inline constexpr QRgb metronomeSurface = 0x1b1f1c;
+inline constexpr QRgb metronomeBorder = 0x343b33;
+inline constexpr QRgb metronomeIcon = 0x9aa596;
+inline constexpr QRgb metronomeOnSurface = 0x2b3524;
+inline constexpr QRgb metronomeOnBorder = 0x78934f;
+
 inline constexpr QRgb dropBorderSidebar = 0x60744f;
 inline constexpr QRgb dropBackgroundSidebar = 0x1c211b;
 inline constexpr QRgb dropBorderEditor = 0x76934e;
@@ -176,6 +186,11 @@ inline constexpr int selectCardItemText = 14;
 inline constexpr int selectItemRadius = 4;
 inline constexpr int selectItemPadding = 10;
 inline constexpr int selectCheck = 16;
+
+// The transport row: round 34 px buttons, the mixer's 96 px sliders.
+inline constexpr int transportButton = 34;
+inline constexpr int transportIcon = 20;
+inline constexpr int mixerSlider = 96;
 
 // The key details popover (the drop-down list's frame and shadow) with its chips, and the
 // info button just after the key name.

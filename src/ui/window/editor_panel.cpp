@@ -12,6 +12,7 @@
 #include "ui/model/model_texts.h"
 #include "ui/window/analysis_cards.h"
 #include "ui/window/sample_zero_controls.h"
+#include "ui/window/transport_controls.h"
 #include "ui/window/waveform_view.h"
 #include "ui/window/window_texts.h"
 #include "ui/model/sample_zero_texts.h"
@@ -167,8 +168,11 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
     connect(waveform_, &WaveformSection::zoomChanged, this, &EditorPanel::zoomChanged);
     layout->addSpacing(14);
 
-    // Transport row: the Sample 0 controls at its right end; under it the Sample 0 line.
+    // Transport row: play, metronome and mixer, the Sample 0 controls at its right end; under
+    // it the Sample 0 line.
     auto* transport = new QHBoxLayout;
+    transport_ = new TransportControls(content_);
+    transport->addWidget(transport_);
     transport->addStretch(1);
     sampleZero_ = new SampleZeroControls(content_);
     transport->addWidget(sampleZero_);

@@ -20,6 +20,7 @@ class DropZone;
 class PopupManager;
 class WaveformSection;
 class SampleZeroControls;
+class TransportControls;
 struct Track;
 
 // The editor column: the empty editor (which also takes dropped files) until a track with
@@ -46,6 +47,7 @@ public:
     DropZone* emptyEditor() const { return empty_; }
     AnalysisCards* cards() const { return cards_; }
     SampleZeroControls* sampleZero() const { return sampleZero_; }
+    TransportControls* transport() const { return transport_; }
     WaveformSection* waveform() const { return waveform_; }
     // Points the waveform at the selected track again at once: adding or removing tracks may
     // move the session's tracks in memory before the next refresh.
@@ -78,6 +80,7 @@ private:
     Button* remove_;
     AnalysisCards* cards_;
     SampleZeroControls* sampleZero_;
+    TransportControls* transport_;
     WaveformSection* waveform_;
     QLabel* trimInfo_;
     TrackHeading shown_;

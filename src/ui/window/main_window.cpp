@@ -4,6 +4,7 @@
 #include "ui/window/main_window.h"
 
 #include "core/base/rounding.h"
+#include "session/player.h"
 #include "session/preferences.h"
 #include "session/session.h"
 #include "ui/controls/accessibility.h"
@@ -16,6 +17,7 @@
 #include "ui/controls/widgets.h"
 #include "ui/model/export_flow.h"
 #include "ui/model/list_panel.h"
+#include "ui/model/transport_view.h"
 #include "ui/theme/theme.h"
 #include "ui/window/about_dialog.h"
 #include "ui/window/analysis_cards.h"
@@ -23,15 +25,24 @@
 #include "ui/window/file_chooser.h"
 #include "ui/window/frame_bars.h"
 #include "ui/window/session_panel.h"
+#include "ui/window/transport_controls.h"
+#include "ui/window/waveform_view.h"
 #include "ui/window/window_texts.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace korvani {
@@ -114,6 +125,18 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     editor_->setLanguage(language_);
     connect(header_->aboutButton(), &QAbstractButton::clicked, this, &MainWindow::openAbout);
 
+    if (Player* player = services_.player) {
+        TransportControls* transport = editor_->transport();
+        connect(transport, &TransportControls::playPressed, player, &Player::pressPlay);
+        connect(transport, &TransportControls::metronomePressed, player, &Player::pressMetronome);
+        connect(transport, &TransportControls::audioMixChanged, player, &Player::setAudioMix);
+        connect(transport, &TransportControls::clickMixChanged, player, &Player::setClickMix);
+        connect(player, &Player::stateChanged, this, &MainWindow::scheduleRender);
+        connect(player, &Player::frame, this, &MainWindow::showPlayHead);
+        connect(player, &Player::notice, notice_, &Notice::showNotice);
+    }
+    qApp->installEventFilter(this);
+
     render();
     translator_->applyTranslations(this);
 }
@@ -158,6 +181,44 @@ void MainWindow::render() {
     const bool trackChanged = track->id != renderedTrack_;
     renderedTrack_ = track->id;
     editor_->showTrack(*track, spelling, trackChanged);
+    showTransport(track);
+}
+
+void MainWindow::showTransport(const Track* track) {
+    const Player* player = services_.player;
+    const bool playing = player != nullptr && player->playing();
+    const bool metronome = player != nullptr && player->metronomeOn();
+    editor_->transport()->show(transportView(track, playing, metronome, player != nullptr ? player->audioMix() : 0.4,
+                                             player != nullptr ? player->clickMix() : 0.6));
+    editor_->waveform()->setLoopOrMetronome(metronome || (track != nullptr && track->loopEnabled));
+    showPlayHead();
+}
+
+void MainWindow::showPlayHead() {
+    const Player* player = services_.player;
+    const Track* track = services_.session.current();
+    std::optional<std::int64_t> head;
+    if (player != nullptr && track != nullptr && services_.session.playing() == track->id) {
+        if (const std::optional<double> frame = player->playhead()) head = static_cast<std::int64_t>(std::floor(*frame));
+    }
+    editor_->waveform()->setPlayHead(head);
+}
+
+bool MainWindow::spacePressesPlay(const QKeyEvent* event) const {
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier)) return false;
+    // Where Space types, presses, toggles or opens, it keeps that meaning.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (qobject_cast<const QAbstractButton*>(focus) != nullptr ||
+                             qobject_cast<const QLineEdit*>(focus) != nullptr ||
+                             qobject_cast<const QAbstractSpinBox*>(focus) != nullptr ||
+                             qobject_cast<const QComboBox*>(focus) != nullptr ||
+                             qobject_cast<const QTextEdit*>(focus) != nullptr ||
+                             qobject_cast<const QPlainTextEdit*>(focus) != nullptr))
+        return false;
+    if (popups_->top() != nullptr) return false;  // an open list or dialog has the keys
+    const QAbstractButton* play = editor_->transport()->playButton();
+    return services_.player != nullptr && !editor_->showsEmpty() && play->isEnabled();
 }
 
 void MainWindow::setSpelling(KeySpelling spelling) {
@@ -212,6 +273,11 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && spacePressesPlay(static_cast<QKeyEvent*>(event))) {
+        editor_->transport()->playButton()->click();
+        return true;
+    }
     // The start-up benchmark's end point: the first paint of anything in the window. The
     // regions cover the window, so it may never paint itself; the exit waits until this
     // paint round, all regions included, has reached the screen.

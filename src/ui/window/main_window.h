@@ -6,6 +6,8 @@
 #include "core/analysis/key_names.h"
 
 #include <QStringList>
+
+class QKeyEvent;
 #include <QWidget>
 
 namespace korvani {
@@ -17,11 +19,13 @@ class FileChooser;
 class FocusRing;
 class HeaderBar;
 class Notice;
+class Player;
 class PopupManager;
 class PreferencesStore;
 class Session;
 class SessionPanel;
 class Translator;
+struct Track;
 
 // What the window works with; it owns none of it.
 struct WindowServices {
@@ -31,6 +35,7 @@ struct WindowServices {
     KeySpelling spelling = KeySpelling::Sharp;
     QString version;
     PreferencesStore* preferences = nullptr;  // where the key spelling is kept; none in tests
+    Player* player = nullptr;  // playback and the metronome; the transport stays stopped without it
 };
 
 // The one window of the program ("main"): header bar, session list, editor, status bar, with
@@ -70,6 +75,11 @@ protected:
 private:
     void scheduleRender();
     void chooseFiles();
+    // The transport row and what the waveform shows of playback: grid, play head.
+    void showTransport(const Track* track);
+    void showPlayHead();
+    // Space anywhere presses play, unless the focus is where Space means something else.
+    bool spacePressesPlay(const QKeyEvent* event) const;
 
     WindowServices services_;
     QString language_;

@@ -5,6 +5,7 @@
 
 #include "session/track.h"
 #include "ui/controls/accessibility.h"
+#include "ui/controls/slider.h"
 #include "ui/controls/widgets.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
@@ -298,105 +299,6 @@ bool WaveformView::handleWheel(QWheelEvent* event) {
     return true;
 }
 
-// --- WaveSlider ---
-
-WaveSlider::WaveSlider(Qt::Orientation orientation, int minimum, int maximum, QWidget* parent)
-    : QSlider(orientation, parent) {
-    setRange(minimum, maximum);
-    setSingleStep(1);
-    setPageStep(std::max(1, (maximum - minimum) / 10));
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-}
-
-void WaveSlider::setLength(int pixels) {
-    length_ = pixels;
-    if (orientation() == Qt::Horizontal)
-        setFixedSize(length_, theme::size::sliderThumb + 2 * theme::size::sliderRing);
-    else
-        setFixedSize(theme::size::waveGainColumn, length_);
-    updateGeometry();
-}
-
-QSize WaveSlider::sizeHint() const {
-    const int cross = theme::size::sliderThumb + 2 * theme::size::sliderRing;
-    return orientation() == Qt::Horizontal ? QSize(length_, cross) : QSize(theme::size::waveGainColumn, length_);
-}
-
-void WaveSlider::paintEvent(QPaintEvent*) {
-    using namespace theme;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const bool horizontal = orientation() == Qt::Horizontal;
-    const QRectF area = rect();
-    const double length = horizontal ? area.width() : area.height();
-    const double cross = (horizontal ? area.height() : area.width()) / 2;
-    const double radius = size::sliderThumb / 2.0;
-    const int steps = maximum() - minimum();
-    double fraction = steps > 0 ? static_cast<double>(sliderPosition() - minimum()) / steps : 0.0;
-    if (!horizontal) fraction = 1 - fraction;  // the largest value at the top
-    const double along = radius + fraction * (length - 2 * radius);
-    const auto point = [&](double a, double c) { return horizontal ? QPointF(a, c) : QPointF(c, a); };
-
-    const double half = size::sliderTrack / 2.0;
-    const QRectF track = horizontal ? QRectF(0, cross - half, length, size::sliderTrack)
-                                    : QRectF(cross - half, 0, size::sliderTrack, length);
-    painter.setBrush(rgb(colour::sliderTrack));
-    painter.drawRoundedRect(track, half, half);
-
-    const QPointF centre = point(along, cross);
-    if (underMouse() || hasFocus()) {
-        painter.setBrush(withAlpha(colour::accent, size::sliderRingOpacity));
-        painter.drawEllipse(centre, radius + size::sliderRing, radius + size::sliderRing);
-    }
-    painter.setBrush(rgb(colour::accent));
-    painter.drawEllipse(centre, radius, radius);
-}
-
-int WaveSlider::valueAt(QPointF position) const {
-    const bool horizontal = orientation() == Qt::Horizontal;
-    const double radius = theme::size::sliderThumb / 2.0;
-    const double length = horizontal ? width() : height();
-    const double travel = std::max(1.0, length - 2 * radius);
-    double fraction = std::clamp(((horizontal ? position.x() : position.y()) - radius) / travel, 0.0, 1.0);
-    if (!horizontal) fraction = 1 - fraction;
-    return minimum() + static_cast<int>(std::lround(fraction * (maximum() - minimum())));
-}
-
-void WaveSlider::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    setSliderDown(true);
-    setSliderPosition(valueAt(event->position()));
-    event->accept();
-}
-
-void WaveSlider::mouseMoveEvent(QMouseEvent* event) {
-    if (!isSliderDown()) {
-        event->ignore();
-        return;
-    }
-    setSliderPosition(valueAt(event->position()));
-    event->accept();
-}
-
-void WaveSlider::mouseReleaseEvent(QMouseEvent* event) {
-    if (!isSliderDown()) {
-        event->ignore();
-        return;
-    }
-    setSliderDown(false);
-    event->accept();
-}
-
-void WaveSlider::mouseDoubleClickEvent(QMouseEvent* event) {
-    emit resetRequested();
-    event->accept();
-}
-
 // --- WaveformSection ---
 
 namespace {
@@ -436,7 +338,7 @@ WaveformSection::WaveformSection(QWidget* parent) : QWidget(parent) {
     zoomValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     zoomValue_->setMinimumWidth(QFontMetrics(valueFont).horizontalAdvance(QStringLiteral("9000×")));
     zoomRow->addWidget(zoomValue_);
-    zoom_ = new WaveSlider(Qt::Horizontal, 0, static_cast<int>(waveform::kZoomMax), zoomGroup);
+    zoom_ = new Slider(Qt::Horizontal, 0, static_cast<int>(waveform::kZoomMax), zoomGroup);
     zoom_->setObjectName(QStringLiteral("wave-zoom"));
     zoom_->setToolTip(texts::waveZoomTip());
     zoom_->setAccessibleName(texts::waveZoomName());
@@ -475,11 +377,12 @@ WaveformSection::WaveformSection(QWidget* parent) : QWidget(parent) {
     auto* gainLayout = new QVBoxLayout(gainColumn);
     gainLayout->setContentsMargins(0, 0, 0, 0);
     gainLayout->setSpacing(kValueGap);
-    gain_ = new WaveSlider(Qt::Vertical, waveform::kGainMin, waveform::kGainMax, gainColumn);
+    gain_ = new Slider(Qt::Vertical, waveform::kGainMin, waveform::kGainMax, gainColumn);
     gain_->setObjectName(QStringLiteral("wave-gain"));
     gain_->setToolTip(texts::waveGainTip());
     gain_->setAccessibleName(texts::waveGainName());
     gain_->setLength(sliderLength);
+    gain_->setFixedWidth(size::waveGainColumn);
     gainLayout->addWidget(gain_);
     gainValue_ = makeLabel(waveform::gainText(waveform::kGainMin), valueFont, colour::sliderValue, gainColumn);
     gainValue_->setObjectName(QStringLiteral("wave-gain-value"));
@@ -496,7 +399,7 @@ WaveformSection::WaveformSection(QWidget* parent) : QWidget(parent) {
         else
             applyZoom(0);
     };
-    connect(zoom_, &WaveSlider::resetRequested, this, resetZoom);
+    connect(zoom_, &Slider::resetRequested, this, resetZoom);
     zoomGroup->reset = resetZoom;
     connect(view_, &WaveformView::zoomRequested, zoom_, &QAbstractSlider::setValue);
 
@@ -507,7 +410,7 @@ WaveformSection::WaveformSection(QWidget* parent) : QWidget(parent) {
         else
             applyGain(waveform::kGainMin);
     };
-    connect(gain_, &WaveSlider::resetRequested, this, resetGain);
+    connect(gain_, &Slider::resetRequested, this, resetGain);
     gainColumn->reset = resetGain;
 
     connect(view_, &WaveformView::rangeDrawn, this, &WaveformSection::showLegends);

@@ -6,7 +6,6 @@
 #include "ui/model/waveform.h"
 
 #include <QImage>
-#include <QSlider>
 #include <QWidget>
 
 #include <cstdint>
@@ -16,6 +15,8 @@
 class QLabel;
 
 namespace korvani {
+
+class Slider;
 
 struct Track;
 
@@ -102,36 +103,6 @@ private:
     int drawCount_ = 0;
 };
 
-// The sliders of the waveform, painted in the theme: a 4 px rounded track and a 14 px accent
-// thumb that gains a faint ring on hover and focus. A press jumps the thumb to the pointer;
-// a double-click asks for the reset.
-class WaveSlider : public QSlider {
-    Q_OBJECT
-
-public:
-    WaveSlider(Qt::Orientation orientation, int minimum, int maximum, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-    // Length in the slider's direction; the two waveform sliders share it.
-    void setLength(int pixels);
-
-signals:
-    void resetRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    int valueAt(QPointF position) const;
-
-    int length_ = 120;
-};
-
 // The waveform section of the track editor: the heading "Startpunkt & Grid" with the zoom
 // slider at its right, the view in its box with the time legends under it, and the gain column
 // at its right. The window owns the session: the section reads the selected track and reports
@@ -168,9 +139,9 @@ private:
 
     const Track* track_ = nullptr;
     WaveformView* view_;
-    WaveSlider* zoom_;
+    Slider* zoom_;
     QLabel* zoomValue_;
-    WaveSlider* gain_;
+    Slider* gain_;
     QLabel* gainValue_;
     QLabel* start_;
     QLabel* end_;

@@ -67,6 +67,16 @@ inline QString waveGainTip() { return QStringLiteral("Wellenformhöhe · Doppelk
 inline QString waveGainName() { return QStringLiteral("Wellenform vertikal vergrößern; Doppelklick setzt auf 1×"); }
 inline QString sampleZeroFlag() { return QStringLiteral("SAMPLE 0"); }
 
+// Transport
+inline QString metronome() { return QStringLiteral("Metronom"); }
+inline QString metronomeTip() { return QStringLiteral("Metronom zum aktuellen BPM-Wert"); }
+inline QString audioCaption() { return QStringLiteral("Audio"); }
+inline QString clickCaption() { return QStringLiteral("Klick"); }
+inline QString audioVolumeTip() { return QStringLiteral("Doppelklick setzt auf 40 %"); }
+inline QString clickVolumeTip() { return QStringLiteral("Doppelklick setzt auf 60 %"); }
+inline QString audioVolumeName() { return QStringLiteral("Audio-Lautstärke; Doppelklick setzt auf 40 %"); }
+inline QString clickVolumeName() { return QStringLiteral("Metronom-Lautstärke; Doppelklick setzt auf 60 %"); }
+
 // About
 inline QString aboutText() { return QStringLiteral("KVN verarbeitet deine Audiodateien vollständig lokal."); }
 inline QString closeAbout() { return QStringLiteral("Über schließen"); }

@@ -11,6 +11,7 @@
 #include "ui/fonts/fonts.h"
 #include "ui/model/waveform.h"
 #include "ui/theme/theme.h"
+#include "ui/controls/slider.h"
 #include "ui/window/waveform_view.h"
 
 #include <QLabel>
@@ -460,9 +461,9 @@ void WaveformViewTest::sectionZoomAndGainWithResets() {
     QVERIFY(QTest::qWaitForWindowExposed(&section));
     // The window stores the zoom; here the test does.
     QObject::connect(&section, &WaveformSection::zoomChanged, [&](double zoom) { track->waveZoom = zoom; });
-    auto* zoom = section.findChild<WaveSlider*>(QStringLiteral("wave-zoom"));
+    auto* zoom = section.findChild<Slider*>(QStringLiteral("wave-zoom"));
     auto* zoomValue = section.findChild<QLabel*>(QStringLiteral("wave-zoom-value"));
-    auto* gain = section.findChild<WaveSlider*>(QStringLiteral("wave-gain"));
+    auto* gain = section.findChild<Slider*>(QStringLiteral("wave-gain"));
     auto* gainValue = section.findChild<QLabel*>(QStringLiteral("wave-gain-value"));
     QVERIFY(zoom && zoomValue && gain && gainValue);
     QCOMPARE(zoomValue->text(), QStringLiteral("1×"));
@@ -551,8 +552,8 @@ void WaveformViewTest::sectionLegendsAndLayout() {
 
     // Names and texts the window and assistive technology find the controls by.
     auto* group = section.findChild<QWidget*>(QStringLiteral("wave-zoom-group"));
-    auto* zoom = section.findChild<WaveSlider*>(QStringLiteral("wave-zoom"));
-    auto* gain = section.findChild<WaveSlider*>(QStringLiteral("wave-gain"));
+    auto* zoom = section.findChild<Slider*>(QStringLiteral("wave-zoom"));
+    auto* gain = section.findChild<Slider*>(QStringLiteral("wave-gain"));
     QVERIFY(group && zoom && gain);
     QCOMPARE(group->accessibleName(), QStringLiteral("Horizontaler Wellenform-Zoom"));
     QCOMPARE(zoom->toolTip(), QStringLiteral("Horizontaler Zoom · Doppelklick setzt auf 1×"));

@@ -3,14 +3,19 @@
 
 #include "window_harness.h"
 
+#include "playback/offline_renderer.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
 namespace korvani::testing {
 
 WindowFixture::WindowFixture(const QString& language) {
-    window = std::make_unique<MainWindow>(WindowServices{*session.session, chooser, nullptr, KeySpelling::Sharp, "1.1.0"},
-                                          language);
+    player = std::make_unique<Player>(*session.session, [] {
+        return Result<std::unique_ptr<AudioOutput>>(std::make_unique<OfflineRenderer>(48000));
+    });
+    window = std::make_unique<MainWindow>(
+        WindowServices{*session.session, chooser, nullptr, KeySpelling::Sharp, "1.1.0", nullptr, player.get()}, language);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "session/player.h"
 #include "session_harness.h"
 #include "ui/window/file_chooser.h"
 #include "ui/window/main_window.h"
@@ -38,6 +39,8 @@ struct WindowFixture {
 
     SessionFixture session;
     FakeFileChooser chooser;
+    // Plays into an offline output that nobody renders: the clock stands still.
+    std::unique_ptr<Player> player;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -1,0 +1,36 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#include "ui/model/transport_view.h"
+
+#include "session/track.h"
+#include "ui/model/model_texts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvani {
+
+int mixPercent(double mix) {
+    const double clamped = std::isnan(mix) ? 0.0 : std::clamp(mix, 0.0, 1.0);
+    return static_cast<int>(std::floor(clamped * 100 + 0.5));
+}
+
+TransportView transportView(const Track* track, bool playing, bool metronomeOn, double audioMix, double clickMix) {
+    TransportView view;
+    const bool shown = track != nullptr && track->hasAudio();
+    view.playEnabled = shown;
+    view.playing = playing;
+    view.playIcon = playing ? QStringLiteral("stop") : QStringLiteral("play_arrow");
+    view.playName = playing ? texts::stopPlayback() : texts::playFromCut();
+    view.metronomeEnabled = shown && tempoValid(track->bpm) && !isBusy(*track);
+    view.metronomeOn = metronomeOn;
+    view.mixerVisible = metronomeOn;
+    view.audioVolume = mixPercent(audioMix);
+    view.clickVolume = mixPercent(clickMix);
+    view.audioText = QString::number(view.audioVolume) + QLatin1Char('%');
+    view.clickText = QString::number(view.clickVolume) + QLatin1Char('%');
+    return view;
+}
+
+}  // namespace korvani
