@@ -8,6 +8,7 @@
 #include "session_harness.h"
 
 #include "session/preferences.h"
+#include "ui/controls/select_source.h"
 #include "shell/shell_app.h"
 #include "shell/single_instance.h"
 #include "ui/window/file_chooser.h"
@@ -88,7 +89,25 @@ private slots:
         QCOMPARE(claim, SingleInstance::Claim::HandedOver);
         QVERIFY(first.window()->isVisible());
         QVERIFY(first.session()->tracks().empty());  // the arguments were not used
+    }
 
+    // The spelling chosen in an earlier run labels the key list before the first refresh;
+    // anything but "flat" gives sharps.
+    void spellingComesFromThePreferences() {
+        const struct {
+            const char* stored;
+            const char* shown;
+        } kCases[] = {{"flat", "Db Major"}, {"sharp", "C# Major"}, {"Flat", "C# Major"}, {nullptr, "C# Major"}};
+        for (const auto& c : kCases) {
+            Environment env;
+            if (c.stored != nullptr) env.preferences.write(QStringLiteral("kvn-key-spelling"), QString::fromLatin1(c.stored));
+            ShellApp shell(env.options());
+            QCOMPARE(shell.start({QStringLiteral("korvani")}, QDir::currentPath()), ShellApp::Outcome::Run);
+            QTRY_VERIFY(shell.window() != nullptr);
+            auto* keys = shell.window()->findChild<SelectSource*>();
+            QVERIFY(keys != nullptr);
+            QCOMPARE(keys->options().at(3).text, QString::fromLatin1(c.shown));  // after "Bitte wählen", C Major, C Minor
+        }
     }
 };
 

@@ -200,6 +200,14 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     layout->addWidget(note_);
 }
 
+void AnalysisCards::labelKeys(KeySpelling spelling) {
+    if (spelling == labelled_) return;
+    // The 24 keys are relabelled; the empty entry keeps "Bitte wählen".
+    const QList<SelectOption> options = keyOptions(spelling);
+    for (qsizetype i = 1; i < options.size(); ++i) keySource_->setOptionText(i, options[i].text);
+    labelled_ = spelling;
+}
+
 void AnalysisCards::showTrack(const Track& track, KeySpelling spelling, bool trackChanged) {
     bpm_->showValue(track.bpm, trackChanged);
     showEdit(track, spelling);
@@ -210,12 +218,7 @@ void AnalysisCards::showEdit(const Track& track, KeySpelling spelling) {
     bpm_->setEnabled(!busy);
     halfDouble_->setEnabled(!busy);
     spelling_->setPressed(spelling == KeySpelling::Sharp ? 0 : 1);
-    if (spelling != labelled_) {
-        // The 24 keys are relabelled; the empty entry keeps "Bitte wählen".
-        const QList<SelectOption> options = keyOptions(spelling);
-        for (qsizetype i = 1; i < options.size(); ++i) keySource_->setOptionText(i, options[i].text);
-        labelled_ = spelling;
-    }
+    labelKeys(spelling);
     keySource_->setValue(normalizeKey(track.key));
     keySource_->setEnabled(!busy);
     showDisplay(track, spelling);

@@ -52,6 +52,8 @@ public:
 
     // `trackChanged`: another track than last time, so the tempo text is rewritten.
     void showTrack(const Track& track, KeySpelling spelling, bool trackChanged);
+    // Labels the key list's 24 keys in `spelling` (done by every refresh too).
+    void labelKeys(KeySpelling spelling);
     // After a tempo or key edit: values, statuses and bars, without rewriting the field.
     void showEdit(const Track& track, KeySpelling spelling);
 

@@ -123,6 +123,7 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     connect(editor_, &EditorPanel::thresholdChosen, this, [this](double db) { services_.session.setThreshold(db); });
     connect(editor_, &EditorPanel::applyThreshold, this, [this](double db) { services_.session.applyThreshold(db); });
     editor_->setLanguage(language_);
+    editor_->cards()->labelKeys(services_.spelling);  // before the first refresh
     connect(header_->aboutButton(), &QAbstractButton::clicked, this, &MainWindow::openAbout);
 
     if (Player* player = services_.player) {
