@@ -6,6 +6,8 @@
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace korvani {
@@ -29,6 +31,27 @@ RtAudio::Api preferredApi() {
 // own audio thread would end the program. It has already aborted the stream by then; the
 // next resume finds it stopped and starts it again or says why not.
 void streamFailed(RtAudioError::Type, const std::string&) {}
+
+// A stream that starts takes a whole queue of blocks as fast as they can be rendered and
+// only then one block at a time. A source started during that burst begins after the
+// frames the clock has already run past: the first play after opening lost the first
+// milliseconds from Sample 0. So a start returns once the clock has stood still for a
+// moment (the device waits for room), or after a limit.
+void waitForSteadyClock(const AudioEngine& engine) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPoll = std::chrono::milliseconds(1);
+    constexpr int kStillPolls = 2;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(250);
+    std::int64_t seen = engine.framesRendered();
+    int still = 0;
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(kPoll);
+        const std::int64_t frames = engine.framesRendered();
+        still = frames > 0 && frames == seen ? still + 1 : 0;
+        if (still >= kStillPolls) return;
+        seen = frames;
+    }
+}
 
 }  // namespace
 
@@ -71,6 +94,7 @@ Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings
         output->engine_->setOutputLatency(frames / rate);
         device.startStream();
         if (!device.isStreamRunning()) return Error{QStringLiteral("audio output did not start")};
+        waitForSteadyClock(*output->engine_);
     } catch (const RtAudioError& error) {
         return Error{errorText(error)};
     } catch (const std::exception& error) {
@@ -94,8 +118,11 @@ RtAudioOutput::~RtAudioOutput() {
 Status RtAudioOutput::resume() {
     try {
         if (!device_->isStreamOpen()) return Error{QStringLiteral("audio output closed")};
-        if (!device_->isStreamRunning()) device_->startStream();
-        if (!device_->isStreamRunning()) return Error{QStringLiteral("audio output did not start")};
+        if (!device_->isStreamRunning()) {
+            device_->startStream();
+            if (!device_->isStreamRunning()) return Error{QStringLiteral("audio output did not start")};
+            waitForSteadyClock(*engine_);
+        }
     } catch (const RtAudioError& error) {
         return Error{errorText(error)};
     }

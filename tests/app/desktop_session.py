@@ -92,12 +92,13 @@ def _group_alive(pgid):
 class Program:
     """One launch of the program with its own runtime and configuration folders."""
 
-    def __init__(self, desktop, executable, language, home, log_name):
+    def __init__(self, desktop, executable, language, home, log_name, extra_env=None):
         self.desktop = desktop
         self.home = home
         self.stdout_path = os.path.join(desktop.folder, log_name + ".out")
         self.stderr_path = os.path.join(desktop.folder, log_name + ".err")
         env = desktop.program_environment(language, home)
+        env.update(extra_env or {})
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen([executable], env=env, cwd=home, stdin=subprocess.DEVNULL,
                                             stdout=out, stderr=err, start_new_session=True)
@@ -213,8 +214,20 @@ class Desktop:
             env["ASAN_OPTIONS"] = ":".join(filter(None, [options, "detect_leaks=0"]))
         return env
 
-    def launch(self, executable, language, home, log_name="program"):
-        return Program(self, executable, language, home, log_name)
+    def launch(self, executable, language, home, log_name="program", extra_env=None):
+        """Starts the program; extra_env adds to (or overrides) its environment, e.g. the
+        sound server to play through."""
+        return Program(self, executable, language, home, log_name, extra_env)
+
+    def spawn(self, argv, env, log_name, stdout=None):
+        """Starts a helper (a sound server, a recorder) that is ended with the desktop, newer
+        helpers first. Its standard error, and its output unless stdout is given, go to
+        log_name.log, which log_tail reads."""
+        log = open(os.path.join(self.folder, log_name + ".log"), "wb")
+        return self._spawn(argv, env, stdout=stdout if stdout is not None else log, stderr=log)
+
+    def log_tail(self, log_name, lines=20):
+        return self._tail(log_name + ".log", lines)
 
     def _tail(self, name, lines=20):
         try:
