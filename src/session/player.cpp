@@ -66,9 +66,12 @@ PlaybackTrack Player::playbackTrack(const Track& track) const {
 
 bool Player::playing() const { return transport_ && transport_->playing(); }
 
-void Player::pressPlay() {
-    session_.clearLoops();
-    if (playing()) {
+void Player::pressPlay(const std::function<void()>& clearLoops) {
+    // Whether something plays is read first: clearing a playing preview's loop ends it.
+    const bool wasPlaying = playing();
+    if (clearLoops) clearLoops();
+    else session_.clearLoops();
+    if (wasPlaying) {
         stop();
         return;
     }

@@ -35,9 +35,9 @@ public:
     Player(Session& session, OutputFactory makeOutput, QObject* parent = nullptr);
     ~Player() override;
 
-    // The play button: clears every loop, then stops when something plays, else plays the
-    // selected track from Sample 0.
-    void pressPlay();
+    // The play button: clears every loop (through `clearLoops` when given, which also ends a
+    // preview), then stops when something played, else plays the selected track from Sample 0.
+    void pressPlay(const std::function<void()>& clearLoops = {});
     // Plays the selected track as it is (from its loop when one is set); the loop previews
     // use this. Shows "Wiedergabe nicht möglich: …" when the output fails.
     void play();

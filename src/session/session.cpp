@@ -222,6 +222,15 @@ void Session::setLoop(const QString& id, std::optional<LoopRange> loop) {
     emit trackChanged(id);
 }
 
+void Session::setOnlyLoop(const QString& id, LoopRange loop) {
+    for (Track& track : tracks_) {
+        if (!track.loopEnabled || track.id == id) continue;
+        track.loopEnabled = false;
+        emit trackChanged(track.id);
+    }
+    setLoop(id, loop);
+}
+
 void Session::clearLoops() {
     for (Track& track : tracks_) {
         if (!track.loopEnabled && track.loopStart == 0 && track.loopEnd == 0) continue;

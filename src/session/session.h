@@ -75,6 +75,8 @@ public:
     // Switches a track's loop on with these bounds, or off with the bounds reset to 0 (the
     // loop previews set and clear loops; play clears them all first).
     void setLoop(const QString& id, std::optional<LoopRange> loop);
+    // Switches every loop off, bounds kept, then this track's on with `loop`.
+    void setOnlyLoop(const QString& id, LoopRange loop);
     void clearLoops();
 
     // Ends playback of whatever track plays (an export and every track change do this first).

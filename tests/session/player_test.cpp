@@ -4,6 +4,7 @@
 // The player over an offline output: who stops playback, what a failing output says, and
 // how loops fitted again and tempo edits reach a running playback.
 
+#include "session/loop_preview.h"
 #include "session/player.h"
 #include "session/session_texts.h"
 #include "event_loop.h"
@@ -35,9 +36,18 @@ QString silence(double seconds) {
     });
 }
 
+QString noise(double seconds) {
+    return fixtures::cached(QStringLiteral("p-noise-%1.wav").arg(seconds), [seconds](const QString& path) {
+        return fixtures::run(QStringLiteral("ffmpeg"),
+                             {"-v", "error", "-f", "lavfi", "-i",
+                              QStringLiteral("anoisesrc=r=%1:a=0.5:c=white:seed=7:d=%2").arg(kRate).arg(seconds), "-y", path});
+    });
+}
+
 struct PlayerFixture {
-    explicit PlayerFixture(double seconds = 10.0, Player::OutputFactory factory = offline()) {
-        f.add({silence(seconds), silence(seconds)});
+    explicit PlayerFixture(double seconds = 10.0, Player::OutputFactory factory = offline(), bool loud = false) {
+        const QString file = loud ? noise(seconds) : silence(seconds);
+        f.add({file, file});
         EXPECT_TRUE(f.settle());
         f.stage->answer(success(120, "A Minor"));
         EXPECT_TRUE(f.settle());
@@ -170,6 +180,69 @@ TEST(Player, MetronomeClicksFollowTheButton) {
     EXPECT_DOUBLE_EQ(p.player->audioMix(), 0.4);
     p.player->setClickMix(7);
     EXPECT_DOUBLE_EQ(p.player->clickMix(), 1.0);
+}
+
+// A preview loops exactly its range; the same range again stops it, another switches to it
+// without a gap; play and tempo typing end it; selecting another track leaves it marked.
+TEST(LoopPreview, PreviewStopSwitchAndWhatEndsIt) {
+    PlayerFixture p(20.0, PlayerFixture::offline(), true);
+    LoopPreview preview(*p.f.session, *p.player);
+    const QString id = p.f.at(0).id;
+    const std::int64_t start = p.f.at(0).start;
+    const std::vector<float>& samples = p.f.at(0).buffer->channels.front();
+
+    EXPECT_FALSE(preview.preview(start, start + 1));  // shorter than two frames
+    EXPECT_TRUE(preview.preview(start - 500.4, start + 96000.6));  // clamped to Sample 0, rounded
+    EXPECT_TRUE(p.player->playing());
+    EXPECT_TRUE(preview.activeFor(id));
+    EXPECT_EQ(p.f.at(0).loopStart, start);
+    EXPECT_EQ(p.f.at(0).loopEnd, start + 96001);
+
+    // Switching plays the new range from its first frame on: no gap, no repeated frame.
+    OfflineRenderer& out = p.output();
+    out.renderFrames(4800);
+    const std::size_t switchedAt = out.left().size();
+    EXPECT_TRUE(preview.preview(start + 192000, start + 288000));
+    out.renderFrames(4800);
+    for (std::size_t i = 0; i < 4800; ++i)
+        ASSERT_FLOAT_EQ(out.left()[switchedAt + i], samples[static_cast<std::size_t>(start + 192000) + i]) << i;
+    EXPECT_FLOAT_EQ(out.left()[switchedAt - 1], samples[static_cast<std::size_t>(start) + switchedAt - 1]);
+
+    // Selecting another track stops playback; the preview stays marked with its loop.
+    p.f.session->select(p.f.at(1).id);
+    EXPECT_FALSE(p.player->playing());
+    EXPECT_TRUE(preview.activeFor(id));
+    EXPECT_TRUE(p.f.at(0).loopEnabled);
+    p.f.session->select(id);
+
+    // Stopping the playing preview clears its loop.
+    preview.preview(start, start + 96000);
+    preview.stopPreview();
+    EXPECT_FALSE(p.player->playing());
+    EXPECT_FALSE(p.f.at(0).loopEnabled);
+    EXPECT_FALSE(preview.activeFor(id));
+
+    // Play during a preview: the loop goes and playback stops; the next press plays from
+    // Sample 0 without a loop.
+    preview.preview(start, start + 96000);
+    p.player->pressPlay([&] { preview.clearLoopOnly(); });
+    EXPECT_FALSE(p.player->playing());
+    p.player->pressPlay();
+    EXPECT_TRUE(p.player->playing());
+    EXPECT_NEAR(*p.player->playhead(), static_cast<double>(start), 1.0);
+    EXPECT_FALSE(p.f.at(0).loopEnabled);
+
+    // Tempo typing during a preview ends it.
+    preview.preview(start, start + 96000);
+    p.f.session->enterBpm(125);
+    preview.stopPreview();
+    EXPECT_FALSE(p.player->playing());
+    EXPECT_FALSE(preview.activeFor(id));
+
+    // An invalid tempo refuses, changing nothing.
+    p.f.session->enterBpm(12);
+    EXPECT_FALSE(preview.preview(start, start + 96000));
+    EXPECT_FALSE(p.f.at(0).loopEnabled);
 }
 
 }  // namespace

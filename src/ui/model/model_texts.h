@@ -33,6 +33,20 @@ inline QString crossCheckingKeyNote() { return QStringLiteral("Tonart wird unabh
 inline QString playFromCut() { return QStringLiteral("Ab Schnitt abspielen"); }
 inline QString stopPlayback() { return QStringLiteral("Wiedergabe stoppen"); }
 
+// Length line
+inline QString perfectLoop(int bars, int beats) {
+    return QStringLiteral("%1 Bars · %2 Beats · ✓ Perfect Loop").arg(bars).arg(beats);
+}
+inline QString tooShortFor(const QString& bars, const QString& beats, const QString& ms, int nearest) {
+    return QStringLiteral("%1 Bars · %2 Beats · %3 ms zu kurz für %4 Bars").arg(bars, beats, ms).arg(nearest);
+}
+inline QString tooLongFor(const QString& bars, const QString& beats, const QString& ms, int nearest) {
+    return QStringLiteral("%1 Bars · %2 Beats · %3 ms zu lang für %4 Bars").arg(bars, beats, ms).arg(nearest);
+}
+inline QString barsAndBeats(const QString& bars, const QString& beats) {
+    return QStringLiteral("%1 Bars · %2 Beats").arg(bars, beats);
+}
+
 // Key details
 inline QString closestKeysTip() { return QStringLiteral("Nächste und harmonisch passende Tonarten"); }
 inline QString closest() { return QStringLiteral("Nah"); }

@@ -182,6 +182,16 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
     trimInfo_->setObjectName(QStringLiteral("trim-info"));
     trimInfo_->setAlignment(Qt::AlignRight);
     layout->addWidget(trimInfo_);
+    lengthInfo_ = makeLabel(QString(), numberFont(11), colour::secondary);
+    lengthInfo_->setObjectName(QStringLiteral("length-info"));
+    lengthInfo_->setAlignment(Qt::AlignRight);
+    lengthInfo_->hide();
+    layout->addSpacing(4);
+    layout->addWidget(lengthInfo_);
+    layout->addSpacing(14);
+    auto* hint = makeLabel(texts::loopHint(), textFont(12), colour::secondary);
+    hint->setObjectName(QStringLiteral("loop-hint"));
+    layout->addWidget(hint);
     layout->addStretch(1);
     connect(sampleZero_, &SampleZeroControls::thresholdChosen, this, &EditorPanel::thresholdChosen);
     connect(sampleZero_, &SampleZeroControls::applyRequested, this, &EditorPanel::applyThreshold);
@@ -194,6 +204,7 @@ void EditorPanel::rebind(const Track* track) {
 
 void EditorPanel::showEmpty() {
     waveform_->showTrack(nullptr);
+    showLengthLine({});
     content_->hide();
     empty_->parentWidget()->show();
 }
@@ -201,6 +212,20 @@ void EditorPanel::showEmpty() {
 bool EditorPanel::showsEmpty() const { return !content_->isVisibleTo(this); }
 
 void EditorPanel::setLanguage(const QString& language) { cards_->setLanguage(language); }
+
+void EditorPanel::showLengthLine(const LengthLine& line) {
+    lengthInfo_->setVisible(line.visible);
+    if (!line.visible) return;
+    // Compared with what was set last: in English the label holds the translation.
+    if (line.text != lengthShown_.text) lengthInfo_->setText(line.text);
+    if (line.perfect != lengthShown_.perfect) {
+        QPalette palette = lengthInfo_->palette();
+        palette.setColor(QPalette::WindowText, theme::rgb(line.perfect ? theme::colour::accent : theme::colour::secondary));
+        lengthInfo_->setPalette(palette);
+        lengthInfo_->setFont(theme::numberFont(11, line.perfect ? theme::Weight::SemiBold : theme::Weight::Regular));
+    }
+    lengthShown_ = line;
+}
 
 void EditorPanel::showTrack(const Track& track, KeySpelling spelling, bool trackChanged) {
     empty_->parentWidget()->hide();

@@ -5,6 +5,7 @@
 
 #include "core/analysis/key_names.h"
 #include "ui/model/list_panel.h"
+#include "ui/model/loop_overlay.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -39,6 +40,8 @@ public:
     // The edit refresh: what a tempo, key or Sample 0 edit changes, never the tempo text.
     void showEdit(const Track& track, KeySpelling spelling);
     void setLanguage(const QString& language);
+    // The musical-length line under the Sample 0 line.
+    void showLengthLine(const LengthLine& line);
 
     bool showsEmpty() const;
     Button* reanalyzeButton() const { return reanalyze_; }
@@ -83,6 +86,8 @@ private:
     TransportControls* transport_;
     WaveformSection* waveform_;
     QLabel* trimInfo_;
+    QLabel* lengthInfo_;
+    LengthLine lengthShown_;
     TrackHeading shown_;
 };
 

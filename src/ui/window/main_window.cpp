@@ -4,6 +4,7 @@
 #include "ui/window/main_window.h"
 
 #include "core/base/rounding.h"
+#include "session/loop_preview.h"
 #include "session/player.h"
 #include "session/preferences.h"
 #include "session/session.h"
@@ -17,6 +18,7 @@
 #include "ui/controls/widgets.h"
 #include "ui/model/export_flow.h"
 #include "ui/model/list_panel.h"
+#include "ui/model/loop_overlay.h"
 #include "ui/model/transport_view.h"
 #include "ui/theme/theme.h"
 #include "ui/window/about_dialog.h"
@@ -24,6 +26,7 @@
 #include "ui/window/editor_panel.h"
 #include "ui/window/file_chooser.h"
 #include "ui/window/frame_bars.h"
+#include "ui/window/loop_overlay_view.h"
 #include "ui/window/session_panel.h"
 #include "ui/window/transport_controls.h"
 #include "ui/window/waveform_view.h"
@@ -111,7 +114,11 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     connect(editor_, &EditorPanel::filesDropped, this, &MainWindow::addFiles);
     connect(editor_, &EditorPanel::reanalyzeRequested, this, [this] { services_.session.reanalyze(); });
     connect(editor_, &EditorPanel::removeRequested, this, [this] { services_.session.removeSelected(); });
-    connect(editor_, &EditorPanel::bpmTyped, this, [this](double bpm) { services_.session.enterBpm(bpm); });
+    connect(editor_, &EditorPanel::bpmTyped, this, [this](double bpm) {
+        services_.session.enterBpm(bpm);
+        if (preview_ != nullptr) preview_->stopPreview();
+        refreshLoopLayer();
+    });
     connect(editor_, &EditorPanel::multiplyBpm, this, [this](double factor) {
         services_.session.multiplyBpm(factor);
         // The buttons rewrite the field, unlike typing.
@@ -121,14 +128,40 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     connect(editor_, &EditorPanel::keyChosen, this, [this](const QString& key) { services_.session.chooseKey(key); });
     connect(editor_, &EditorPanel::zoomChanged, this, [this](double zoom) { services_.session.setWaveZoom(zoom); });
     connect(editor_, &EditorPanel::thresholdChosen, this, [this](double db) { services_.session.setThreshold(db); });
-    connect(editor_, &EditorPanel::applyThreshold, this, [this](double db) { services_.session.applyThreshold(db); });
+    connect(editor_, &EditorPanel::applyThreshold, this, [this](double db) {
+        services_.session.applyThreshold(db);
+        refreshLoopLayer();
+    });
     editor_->setLanguage(language_);
     editor_->cards()->labelKeys(services_.spelling);  // before the first refresh
     connect(header_->aboutButton(), &QAbstractButton::clicked, this, &MainWindow::openAbout);
 
+    overlay_ = new LoopOverlayView(
+        [this] {
+            LoopOverlayView::Source source;
+            const Track* track = services_.session.current();
+            if (track == nullptr || !track->hasAudio() || editor_->showsEmpty()) return source;
+            source.track = track;
+            source.previewActive = preview_ != nullptr && preview_->activeFor(track->id);
+            source.playing = services_.session.playing() == track->id;
+            return source;
+        },
+        editor_->waveform()->view());
+    connect(editor_, &EditorPanel::zoomChanged, overlay_, &LoopOverlayView::refresh);
+    connect(editor_->cards()->bpmField(), &QLineEdit::editingFinished, this, &MainWindow::refreshLoopLayer);
+    auto* loopTimer = new QTimer(this);
+    loopTimer->setInterval(250);
+    connect(loopTimer, &QTimer::timeout, this, &MainWindow::refreshLoopLayer);
+    loopTimer->start();
+
     if (Player* player = services_.player) {
+        preview_ = new LoopPreview(services_.session, *player, this);
+        connect(preview_, &LoopPreview::changed, this, &MainWindow::scheduleRender);
+        connect(overlay_, &LoopOverlayView::previewRequested, preview_, &LoopPreview::preview);
+        connect(overlay_, &LoopOverlayView::stopRequested, preview_, &LoopPreview::stopPreview);
         TransportControls* transport = editor_->transport();
-        connect(transport, &TransportControls::playPressed, player, &Player::pressPlay);
+        connect(transport, &TransportControls::playPressed, this,
+                [this, player] { player->pressPlay([this] { preview_->clearLoopOnly(); }); });
         connect(transport, &TransportControls::metronomePressed, player, &Player::pressMetronome);
         connect(transport, &TransportControls::audioMixChanged, player, &Player::setAudioMix);
         connect(transport, &TransportControls::clickMixChanged, player, &Player::setClickMix);
@@ -142,7 +175,11 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     translator_->applyTranslations(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Closing the window takes the focus from the tempo field, which reports an edit then;
+    // this window is half gone by that time.
+    disconnect(editor_->cards()->bpmField(), nullptr, this, nullptr);
+}
 
 void MainWindow::bringToFront() {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -177,12 +214,22 @@ void MainWindow::render() {
     if (track == nullptr || !track->hasAudio()) {
         editor_->showEmpty();
         renderedTrack_.clear();
+        overlay_->refresh();
         return;
     }
     const bool trackChanged = track->id != renderedTrack_;
     renderedTrack_ = track->id;
     editor_->showTrack(*track, spelling, trackChanged);
     showTransport(track);
+    // An analysis that just finished shows its length line and slices at once.
+    refreshLoopLayer();
+}
+
+void MainWindow::refreshLoopLayer() {
+    const Track* track = services_.session.current();
+    const bool shown = track != nullptr && track->hasAudio() && !editor_->showsEmpty();
+    editor_->showLengthLine(shown ? lengthLine(track) : LengthLine{});
+    overlay_->refresh();
 }
 
 void MainWindow::showTransport(const Track* track) {

@@ -19,6 +19,8 @@ class FileChooser;
 class FocusRing;
 class HeaderBar;
 class Notice;
+class LoopOverlayView;
+class LoopPreview;
 class Player;
 class PopupManager;
 class PreferencesStore;
@@ -65,6 +67,8 @@ public:
     AboutDialog* aboutDialog();
     PopupManager* popups() const { return popups_; }
     Translator* translator() const { return translator_; }
+    LoopPreview* loopPreview() const { return preview_; }
+    LoopOverlayView* loopOverlay() const { return overlay_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -78,6 +82,9 @@ private:
     // The transport row and what the waveform shows of playback: grid, play head.
     void showTransport(const Track* track);
     void showPlayHead();
+    // The length line and the slices over the waveform (every 250 ms and after the edits
+    // that move them).
+    void refreshLoopLayer();
     // Space anywhere presses play, unless the focus is where Space means something else.
     bool spacePressesPlay(const QKeyEvent* event) const;
 
@@ -91,6 +98,8 @@ private:
     PopupManager* popups_;
     FocusRing* focusRing_;
     Translator* translator_;
+    LoopPreview* preview_ = nullptr;
+    LoopOverlayView* overlay_ = nullptr;
     void setSpelling(KeySpelling spelling);
 
     bool renderPending_ = false;

@@ -63,6 +63,8 @@ inline QString waveZoomTip() { return QStringLiteral("Horizontaler Zoom · Doppe
 inline QString waveZoomName() {
     return QStringLiteral("Horizontal in die Wellenform hineinzoomen; Doppelklick setzt auf 1×");
 }
+inline QString loopRangesName() { return QStringLiteral("Automatisch erkannte Loop-Bereiche"); }
+inline QString loopHint() { return QStringLiteral("Taktbereich in der Wellenform anklicken, um ihn als Loop vorzuhören."); }
 inline QString waveGainTip() { return QStringLiteral("Wellenformhöhe · Doppelklick setzt auf 1×"); }
 inline QString waveGainName() { return QStringLiteral("Wellenform vertikal vergrößern; Doppelklick setzt auf 1×"); }
 inline QString sampleZeroFlag() { return QStringLiteral("SAMPLE 0"); }
