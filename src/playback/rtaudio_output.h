@@ -13,7 +13,8 @@ class RtAudio;
 namespace korvani {
 
 struct RtAudioSettings {
-    unsigned bufferFrames = 256;   // frames per callback
+    unsigned bufferFrames = 512;   // frames per callback: about 43 ms queued at 48 kHz, enough to
+                                   // ride out a busy machine without a dropout
     unsigned numberOfBuffers = 4;  // kept small: the device's queue is the latency
     unsigned sampleRate = 0;       // 0: the device's preferred rate
 };
