@@ -14,6 +14,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -39,6 +40,33 @@ def wait_for(what, predicate, timeout, interval=0.25):
         if time.monotonic() > deadline:
             raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+def run_script(run, usage):
+    """The command line of a test script: its one argument is the program to start; a
+    Failure is printed and exits 1, a wrong call exits 2."""
+    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+        print(usage.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    try:
+        run(os.path.abspath(sys.argv[1]))
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    return 0
+
+
+def type_tempo(desktop, tree, text):
+    """Clicks into the editor's tempo field (its one editable field), selects what it holds
+    and types `text` key by key; returns the field's node."""
+    fields = [n for n in tree.find_all("text") if n.getState().contains(tree.pyatspi.STATE_EDITABLE)]
+    if len(fields) != 1:
+        raise Failure(f"expected one editable field (the tempo) in the editor, found {len(fields)}")
+    box = fields[0].queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
+    desktop.xdotool("mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
+    desktop.xdotool("key", "ctrl+a")
+    desktop.xdotool("type", "--delay", "40", text)
+    return fields[0]
 
 
 def missing_tools():

@@ -28,7 +28,7 @@ import tempfile
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, missing_tools, wait_for  # noqa: E402
+from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, type_tempo, wait_for  # noqa: E402
 from e2e_window import add_through_chooser, label_texts, row_meta, step  # noqa: E402
 
 RATE = 48000
@@ -359,7 +359,9 @@ def check_metronome(rec, underruns, track):
     end = lag + len(want)
     expected = [k for k in range(0, 1000) if lag + k * BEAT_FRAMES + int(CLICK_SECONDS * RATE) <= end
                 and not dropped[lag + k * BEAT_FRAMES - 1:lag + k * BEAT_FRAMES + int(CLICK_SECONDS * RATE)].any()]
-    if [k for k in beats if k in expected or k < 0 or k > expected[-1]] != expected:
+    # Clicks past the compared stretch of the track are not judged; any other extra or missing
+    # one is a fault.
+    if [k for k in beats if k <= expected[-1]] != expected:
         problems.append(f"clicks on beats {beats}, expected one on each of beats {expected}")
     if not onsets or round((onsets[0] - lag) / BEAT_FRAMES) != 0:
         problems.append(f"the first click starts at recorded frame {onsets[0] if onsets else None}, "
@@ -390,13 +392,7 @@ def record_playback(desktop, tree, server, path, seconds):
 
 
 def set_tempo(desktop, tree, text):
-    fields = [n for n in tree.find_all("text") if n.getState().contains(tree.pyatspi.STATE_EDITABLE)]
-    if len(fields) != 1:
-        raise Failure(f"expected one editable field (the tempo) in the editor, found {len(fields)}")
-    box = fields[0].queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
-    desktop.xdotool("mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
-    desktop.xdotool("key", "ctrl+a")
-    desktop.xdotool("type", "--delay", "40", text)
+    type_tempo(desktop, tree, text)
     wait_for(f'the row to read "{text} BPM · …"',
              lambda: (row_meta(tree, TRACK_NAME) or "").startswith(f"{text} BPM"), 30)
 
@@ -466,17 +462,5 @@ def run(executable):
         step("passed")
 
 
-def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    try:
-        run(os.path.abspath(sys.argv[1]))
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_script(run, __doc__))

@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, missing_tools, wait_for  # noqa: E402
+from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, type_tempo, wait_for  # noqa: E402
 
 # Generous: a sanitizer build analyses a few seconds of audio in well under a minute.
 START_TIMEOUT = 60
@@ -130,17 +130,11 @@ def run(executable):
             raise Failure(f'the track count does not read "02"; labels: {label_texts(tree)}')
 
         step("type a tempo into the editor, open and close the key details with the keyboard")
-        fields = [n for n in tree.find_all("text") if n.getState().contains(tree.pyatspi.STATE_EDITABLE)]
-        if len(fields) != 1:
-            raise Failure(f"expected one editable field (the tempo) in the editor, found {len(fields)}")
-        box = fields[0].queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
-        desktop.xdotool("mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
-        desktop.xdotool("key", "ctrl+a")
-        desktop.xdotool("type", "--delay", "40", "128.456")
+        field = type_tempo(desktop, tree, "128.456")
         typed_meta = READY_META.replace("120 BPM", "128.46 BPM")
         wait_for(f'the selected row to read "{typed_meta}"', lambda: row_meta(tree, names[0]) == typed_meta, 30)
-        if tree.text(fields[0]) != "128.456":
-            raise Failure(f"the tempo field was rewritten while typing: {tree.text(fields[0])!r}")
+        if tree.text(field) != "128.456":
+            raise Failure(f"the tempo field was rewritten while typing: {tree.text(field)!r}")
         tree.press(tree.find("push button", KEY_INFO))
         wait_for("the key details", lambda: tree.find("dialog", KEY_INFO) is not None, 30)
         desktop.xdotool("key", "Escape")
@@ -180,17 +174,5 @@ def run(executable):
         step("passed")
 
 
-def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    try:
-        run(os.path.abspath(sys.argv[1]))
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_script(run, __doc__))

@@ -4,6 +4,7 @@
 #include "ui/controls/select.h"
 
 #include "ui/controls/accessibility.h"
+#include "ui/controls/frames.h"
 #include "ui/controls/controls_texts.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/popup_manager.h"
@@ -31,26 +32,9 @@ const QString kCheck = QStringLiteral("check");
 QFont itemFont(bool card) { return textFont(card ? size::selectCardItemText : size::selectItemText); }
 
 // The open list's frame: border, background and shadow around a scroll area of items.
-class SelectList : public QWidget {
+class SelectList : public PopupFrame {
 public:
-    explicit SelectList(QWidget* parent) : QWidget(parent) {
-        accessibility::setRole(this, QAccessible::List);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setOffset(0, size::selectShadowDrop);
-        shadow->setBlurRadius(size::selectShadowBlur);
-        shadow->setColor(withAlpha(colour::selectShadow, size::selectShadowOpacity));
-        setGraphicsEffect(shadow);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(rgb(colour::selectListBorder), 1));
-        painter.setBrush(rgb(colour::selectListBackground));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), size::selectListRadius,
-                                size::selectListRadius);
-    }
+    explicit SelectList(QWidget* parent) : PopupFrame(parent) { accessibility::setRole(this, QAccessible::List); }
 };
 
 QString listStyleSheet() {

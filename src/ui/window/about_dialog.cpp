@@ -6,6 +6,7 @@
 #include "session/about.h"
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button.h"
+#include "ui/controls/frames.h"
 #include "ui/controls/widgets.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
@@ -23,21 +24,6 @@ namespace korvani {
 namespace {
 
 constexpr int kCardWidth = 560;
-
-class CardFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        using namespace theme;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(rgb(colour::controlBorder), 1));
-        painter.setBrush(rgb(colour::headerAndSidebar));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
 
 QHBoxLayout* creditsLine(const QString& group, const QString& names) {
     using namespace theme;
@@ -59,7 +45,7 @@ AboutDialog::AboutDialog(QWidget* window) : QWidget(window) {
     setAccessibleName(texts::aboutAndLicences());
     hide();
 
-    card_ = new CardFrame(this);
+    card_ = new CardFrame(theme::colour::headerAndSidebar, theme::colour::controlBorder, 12, this);
     card_->setFixedWidth(kCardWidth);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(26, 22, 22, 24);

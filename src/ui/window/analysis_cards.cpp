@@ -7,6 +7,7 @@
 #include "core/base/rounding.h"
 #include "session/track.h"
 #include "ui/controls/accessibility.h"
+#include "ui/controls/frames.h"
 #include "ui/controls/meter.h"
 #include "ui/controls/segmented.h"
 #include "ui/controls/select.h"
@@ -27,22 +28,6 @@
 namespace korvani {
 
 namespace {
-
-// A passive container of the theme: #171918 with a 1 px border, radius 8.
-class CardFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        using namespace theme;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(rgb(colour::cardBorder), 1));
-        painter.setBrush(rgb(colour::card));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), size::cardRadius, size::cardRadius);
-    }
-};
 
 QFont valueFont() {
     QFont font = theme::numberFont(33, theme::Weight::Medium);
@@ -108,7 +93,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     cards->setSpacing(14);
 
     // Tempo card.
-    auto* tempo = new CardFrame(this);
+    auto* tempo = new CardFrame(theme::colour::card, theme::colour::cardBorder, theme::size::cardRadius, this);
     tempo->setObjectName(QStringLiteral("tempo-card"));
     auto* tempoLayout = new QVBoxLayout(tempo);
     tempoLayout->setContentsMargins(20, 16, 20, 16);
@@ -144,7 +129,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     connect(halfDouble_, &Segmented::clicked, this, [this](int index) { emit multiplyBpm(index == 0 ? 0.5 : 2.0); });
 
     // Key card: the drawn drop-down, the info button after the key name, the spelling switch.
-    auto* key = new CardFrame(this);
+    auto* key = new CardFrame(theme::colour::card, theme::colour::cardBorder, theme::size::cardRadius, this);
     key->setObjectName(QStringLiteral("key-card"));
     auto* keyLayout = new QVBoxLayout(key);
     keyLayout->setContentsMargins(20, 16, 20, 16);

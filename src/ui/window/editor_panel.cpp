@@ -31,26 +31,6 @@ namespace {
 
 constexpr int kPaddingX = 34;
 
-// A passive container of the theme: #171918 with a 1 px border, radius 8.
-class Card : public QWidget {
-public:
-    Card(QRgb fill, QRgb border, QWidget* parent = nullptr) : QWidget(parent), fill_(fill), border_(border) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(theme::rgb(border_), 1));
-        painter.setBrush(theme::rgb(fill_));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::size::cardRadius,
-                                theme::size::cardRadius);
-    }
-
-private:
-    QRgb fill_;
-    QRgb border_;
-};
-
 }  // namespace
 
 EditorPanel::EditorPanel(PopupManager* popups, QWidget* parent) : QWidget(parent) {

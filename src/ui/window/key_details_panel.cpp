@@ -12,7 +12,6 @@
 #include "ui/theme/theme.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,15 +53,10 @@ protected:
 
 }  // namespace
 
-KeyDetailsPanel::KeyDetailsPanel(QWidget* window) : QWidget(window) {
-    setObjectName(QStringLiteral("key-more"));
+KeyDetailsPanel::KeyDetailsPanel(QWidget* window) : PopupFrame(window) {
     accessibility::setRole(this, QAccessible::Dialog);
+    setObjectName(QStringLiteral("key-more"));
     setAccessibleName(texts::closestKeysTip());
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, size::selectShadowDrop);
-    shadow->setBlurRadius(size::selectShadowBlur);
-    shadow->setColor(withAlpha(colour::selectShadow, size::selectShadowOpacity));
-    setGraphicsEffect(shadow);
     auto* layout = new QVBoxLayout(this);
     const int pad = size::keyDetailsPadding;
     layout->setContentsMargins(pad, pad, pad, pad);
@@ -124,15 +118,6 @@ QStringList KeyDetailsPanel::chips(const char* group) const {
     QStringList keys;
     for (const QLabel* chip : g.row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) keys << chip->text();
     return keys;
-}
-
-void KeyDetailsPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgb(colour::selectListBorder), 1));
-    painter.setBrush(rgb(colour::selectListBackground));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), size::selectListRadius,
-                            size::selectListRadius);
 }
 
 KeyDetailsPopover::KeyDetailsPopover(Select* select, PopupManager* popups, QWidget* card)

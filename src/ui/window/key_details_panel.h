@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "ui/controls/frames.h"
 #include "ui/model/key_details.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ class Select;
 // each a row of chips that only show (they take no clicks), and the diagnostic notes under
 // them. Groups without keys and an empty notes line are hidden. It is an overlay of the
 // window, opened and closed through the window's PopupManager.
-class KeyDetailsPanel : public QWidget {
+class KeyDetailsPanel : public PopupFrame {
     Q_OBJECT
 
 public:
@@ -30,9 +31,6 @@ public:
     void show(const KeyDetails& details);
     // The chips of "key-next" or "key-harmonic", in order.
     QStringList chips(const char* group) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Group {
