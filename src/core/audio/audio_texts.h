@@ -31,6 +31,10 @@ inline QString profileLogic() { return QStringLiteral("WAV für Smart Tempo · k
 
 // Headroom status; the number keeps the ordinary hyphen-minus.
 inline QString headroomUnchanged() { return QStringLiteral("Unverändert"); }
-inline QString headroomPeak(int db) { return QStringLiteral("Peak max. %1 dBFS · nur Absenkung").arg(db); }
+// Written with the minus sign (U+2212) of the buttons, so the English interface translates it.
+inline QString headroomPeak(int db) {
+    return (db < 0 ? QStringLiteral("Peak max. −%1 dBFS · nur Absenkung").arg(-db)
+                   : QStringLiteral("Peak max. %1 dBFS · nur Absenkung").arg(db));
+}
 
 }  // namespace korvani::texts

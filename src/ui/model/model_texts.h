@@ -29,6 +29,16 @@ inline QString confidencePercent(int score) { return QStringLiteral("Sicherheit 
 inline QString keyColon(const QString& status) { return QStringLiteral("Tonart: ") + status; }
 inline QString crossCheckingKeyNote() { return QStringLiteral("Tonart wird unabhängig gegengeprüft …"); }
 
+// Export panel
+inline QString setBpmAndKeyForExport() { return QStringLiteral("BPM und Tonart für den Export festlegen"); }
+inline QString exportWav() { return QStringLiteral("WAV exportieren"); }
+inline QString exportSessionAsZip() { return QStringLiteral("Session als ZIP exportieren"); }
+inline QString exportTooltip(const QString& action, const QString& profile, const QString& description) {
+    return action + QStringLiteral(" für ") + profile + QStringLiteral(" · ") + description;
+}
+inline QString headroomOffTip() { return QStringLiteral("Exportpegel unverändert lassen"); }
+inline QString headroomTip(int db) { return QStringLiteral("Nur wenn nötig auf maximal −%1 dBFS absenken").arg(db); }
+
 // Transport
 inline QString playFromCut() { return QStringLiteral("Ab Schnitt abspielen"); }
 inline QString stopPlayback() { return QStringLiteral("Wiedergabe stoppen"); }

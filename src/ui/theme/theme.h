@@ -68,6 +68,15 @@ inline constexpr QRgb toggleText = 0x959d94;
 inline constexpr QRgb sliderTrack = 0x394137;
 inline constexpr QRgb sliderValue = 0x9aae80;
 
+// The export split buttons and their profile menus.
+inline constexpr QRgb splitDividerPrimary = 0x182010;
+inline constexpr QRgb splitDividerSecondary = 0x383d37;
+inline constexpr QRgb menuBorder = 0x343a35;
+inline constexpr QRgb menuBackground = 0x171a18;
+inline constexpr QRgb menuItemText = 0xd6dbd2;
+inline constexpr QRgb menuItemDescription = 0x7f887b;
+inline constexpr QRgb menuItemHover = 0x222721;
+
 // The round transport buttons.
 inline constexpr QRgb playSurface = 0x1b1f1c;
 inline constexpr QRgb playBorder = 0x414a40;
@@ -186,6 +195,23 @@ inline constexpr int selectCardItemText = 14;
 inline constexpr int selectItemRadius = 4;
 inline constexpr int selectItemPadding = 10;
 inline constexpr int selectCheck = 16;
+
+// Split buttons: the arrow part 38 px wide with a 20 px icon; the profile label at 9.5 px.
+inline constexpr int splitArrow = 38;
+inline constexpr int splitArrowIcon = 20;
+inline constexpr double splitLabelText = 9.5;
+inline constexpr double splitLabelOpacity = 0.7;
+inline constexpr int splitHeight = 42;
+inline constexpr int menuPadding = 5;
+inline constexpr int menuRadius = 8;
+inline constexpr int menuMinWidth = 280;
+inline constexpr int menuGap = 6;
+inline constexpr int menuItemPaddingX = 10;
+inline constexpr int menuItemPaddingY = 7;
+inline constexpr int menuItemRadius = 5;
+inline constexpr int menuShadowDrop = 14;
+inline constexpr int menuShadowBlur = 40;
+inline constexpr double menuShadowOpacity = 0.6;
 
 // The transport row: round 34 px buttons, the mixer's 96 px sliders.
 inline constexpr int transportButton = 34;

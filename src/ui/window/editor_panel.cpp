@@ -11,6 +11,7 @@
 #include "ui/theme/theme.h"
 #include "ui/model/model_texts.h"
 #include "ui/window/analysis_cards.h"
+#include "ui/window/export_panel.h"
 #include "ui/window/sample_zero_controls.h"
 #include "ui/window/transport_controls.h"
 #include "ui/window/waveform_view.h"
@@ -173,6 +174,11 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
     hint->setObjectName(QStringLiteral("loop-hint"));
     layout->addWidget(hint);
     layout->addStretch(1);
+    // The export panel, under a line.
+    layout->addSpacing(18);
+    layout->addWidget(new Divider(Qt::Horizontal, colour::dividerHeader, content_));
+    exportPanel_ = new ExportPanel(popups, content_);
+    layout->addWidget(exportPanel_);
     connect(sampleZero_, &SampleZeroControls::thresholdChosen, this, &EditorPanel::thresholdChosen);
     connect(sampleZero_, &SampleZeroControls::applyRequested, this, &EditorPanel::applyThreshold);
     return content_;

@@ -18,6 +18,7 @@ namespace korvani {
 class AnalysisCards;
 class Button;
 class DropZone;
+class ExportPanel;
 class PopupManager;
 class WaveformSection;
 class SampleZeroControls;
@@ -51,6 +52,7 @@ public:
     AnalysisCards* cards() const { return cards_; }
     SampleZeroControls* sampleZero() const { return sampleZero_; }
     TransportControls* transport() const { return transport_; }
+    ExportPanel* exportPanel() const { return exportPanel_; }
     WaveformSection* waveform() const { return waveform_; }
     // Points the waveform at the selected track again at once: adding or removing tracks may
     // move the session's tracks in memory before the next refresh.
@@ -84,6 +86,7 @@ private:
     AnalysisCards* cards_;
     SampleZeroControls* sampleZero_;
     TransportControls* transport_;
+    ExportPanel* exportPanel_;
     WaveformSection* waveform_;
     QLabel* trimInfo_;
     QLabel* lengthInfo_;

@@ -17,6 +17,7 @@
 #include "ui/controls/translator.h"
 #include "ui/controls/widgets.h"
 #include "ui/model/export_flow.h"
+#include "ui/model/export_panel.h"
 #include "ui/model/list_panel.h"
 #include "ui/model/loop_overlay.h"
 #include "ui/model/transport_view.h"
@@ -24,6 +25,7 @@
 #include "ui/window/about_dialog.h"
 #include "ui/window/analysis_cards.h"
 #include "ui/window/editor_panel.h"
+#include "ui/window/export_panel.h"
 #include "ui/window/file_chooser.h"
 #include "ui/window/frame_bars.h"
 #include "ui/window/loop_overlay_view.h"
@@ -66,7 +68,7 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
 
     popups_ = new PopupManager(this);
     header_ = new HeaderBar(this);
-    sessionPanel_ = new SessionPanel(this);
+    sessionPanel_ = new SessionPanel(popups_, this);
     editor_ = new EditorPanel(popups_, this);
     auto* main = new QWidget(this);
     setBackground(main, colour::mainArea);
@@ -99,10 +101,17 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     connect(&session, &Session::trackChanged, this, &MainWindow::scheduleRender);
     connect(&session, &Session::selectionChanged, this, &MainWindow::scheduleRender);
     connect(&session, &Session::notice, notice_, &Notice::showNotice);
-    if (services_.exportFlow != nullptr) {
-        connect(services_.exportFlow, &ExportFlow::notice, notice_, &Notice::showNotice);
-        connect(services_.exportFlow, &ExportFlow::exportButtonsChanged, this, &MainWindow::scheduleRender);
-        connect(sessionPanel_, &SessionPanel::exportSession, this, [this] { services_.exportFlow->doExport(true); });
+    if (ExportFlow* flow = services_.exportFlow) {
+        connect(flow, &ExportFlow::notice, notice_, &Notice::showNotice);
+        connect(flow, &ExportFlow::exportButtonsChanged, this, &MainWindow::scheduleRender);
+        connect(flow, &ExportFlow::profileChanged, this, &MainWindow::scheduleRender);
+        connect(flow, &ExportFlow::headroomChanged, this, &MainWindow::scheduleRender);
+        connect(sessionPanel_, &SessionPanel::exportSession, flow, [flow] { flow->doExport(true); });
+        connect(sessionPanel_, &SessionPanel::profileChosen, flow, &ExportFlow::selectProfile);
+        ExportPanel* panel = editor_->exportPanel();
+        connect(panel, &ExportPanel::exportRequested, flow, [flow] { flow->doExport(false); });
+        connect(panel, &ExportPanel::profileChosen, flow, &ExportFlow::selectProfile);
+        connect(panel, &ExportPanel::headroomChosen, flow, &ExportFlow::setHeadroom);
     }
 
     connect(sessionPanel_, &SessionPanel::chooseFiles, this, &MainWindow::chooseFiles);
@@ -204,11 +213,14 @@ void MainWindow::render() {
     const KeySpelling spelling = services_.spelling;
     const KeySpeller speller = [spelling](const QString& key) { return displayKey(key, spelling); };
     ListPanel panel = listPanel(session, speller);
-    if (services_.exportFlow != nullptr)
-        panel.exportEnabled = services_.exportFlow->sessionExportEnabled();
-    else
-        panel.exportEnabled = false;
+    panel.exportEnabled = services_.exportFlow != nullptr && services_.exportFlow->sessionExportEnabled() &&
+                          !services_.exportFlow->busy();
     sessionPanel_->updateList(panel);
+    if (const ExportFlow* flow = services_.exportFlow) {
+        const ExportPanelView view = exportPanelView(session.current(), *flow);
+        sessionPanel_->showExport(view.session, flow->profile());
+        editor_->exportPanel()->showView(view, flow->profile());
+    }
 
     const Track* track = session.current();
     if (track == nullptr || !track->hasAudio()) {

@@ -8,7 +8,10 @@
 #include "ui/controls/drop_zone.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/widgets.h"
+#include "ui/controls/split_button.h"
+#include "ui/model/export_panel.h"
 #include "ui/theme/theme.h"
+#include "ui/window/export_panel.h"
 #include "ui/window/track_row.h"
 #include "ui/model/model_texts.h"
 #include "ui/window/window_texts.h"
@@ -27,7 +30,7 @@ constexpr int kPadding = 16;
 
 }  // namespace
 
-SessionPanel::SessionPanel(QWidget* parent) : QWidget(parent) {
+SessionPanel::SessionPanel(PopupManager* popups, QWidget* parent) : QWidget(parent) {
     using namespace theme;
     setObjectName(QStringLiteral("sidebar"));
     setFixedWidth(size::sidebar);
@@ -100,11 +103,15 @@ SessionPanel::SessionPanel(QWidget* parent) : QWidget(parent) {
     emptyLayout->addWidget(emptyHint_);
     emptyLayout->addStretch(1);
 
-    exportAll_ = new Button(Button::Kind::Primary, QStringLiteral("folder_zip"), texts::sessionAsZip(), this);
-    exportAll_->setObjectName(QStringLiteral("export-all"));
-    exportAll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    exportAll_->setEnabled(false);
-    connect(exportAll_, &QAbstractButton::clicked, this, &SessionPanel::exportSession);
+    exportAll_ = new SplitButton(SplitButton::Kind::Secondary, texts::sessionAsZip(), profileEntries(), popups, this);
+    exportAll_->mainPart()->setObjectName(QStringLiteral("export-all"));
+    exportAll_->arrow()->setObjectName(QStringLiteral("export-all-profile"));
+    exportAll_->arrow()->setToolTip(texts::chooseTargetDaw());
+    exportAll_->arrow()->setAccessibleName(texts::chooseTargetDaw());
+    exportAll_->setMenuSpansButton(true);
+    exportAll_->setPartsEnabled(false);
+    connect(exportAll_, &SplitButton::triggered, this, &SessionPanel::exportSession);
+    connect(exportAll_, &SplitButton::chosen, this, &SessionPanel::profileChosen);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -124,11 +131,18 @@ SessionPanel::SessionPanel(QWidget* parent) : QWidget(parent) {
     scroll_->hide();
 }
 
+void SessionPanel::showExport(const SplitButtonView& view, const QString& profile) {
+    exportAll_->setPartsEnabled(view.enabled);
+    exportAll_->setSubLabel(view.profileLabel);
+    exportAll_->setMainToolTip(view.tooltip);
+    exportAll_->setActive(profile);
+}
+
 void SessionPanel::updateList(const ListPanel& panel) {
     const QString count = panel.title.section(u' ', -1);
     if (count_->text() != count) count_->setText(count);
     if (readyCount_->text() != panel.readyCount) readyCount_->setText(panel.readyCount);
-    exportAll_->setEnabled(panel.exportEnabled);
+    if (!panel.exportEnabled) exportAll_->setPartsEnabled(false);
 
     const bool empty = panel.rows.empty();
     scroll_->setVisible(!empty);

@@ -16,6 +16,9 @@ class QVBoxLayout;
 namespace korvani {
 
 class Button;
+class PopupManager;
+class SplitButton;
+struct SplitButtonView;
 class DropZone;
 class TrackRow;
 
@@ -26,14 +29,16 @@ class SessionPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SessionPanel(QWidget* parent = nullptr);
+    SessionPanel(PopupManager* popups, QWidget* parent = nullptr);
 
     // Rows are kept by track id and updated in place; only added and removed tracks create
     // or delete rows.
     void updateList(const ListPanel& panel);
 
     TrackRow* row(const QString& id) const { return rows_.value(id); }
-    Button* exportAllButton() const { return exportAll_; }
+    SplitButton* exportAllButton() const { return exportAll_; }
+    // The session export's split button: enabled, profile label and tooltip, active entry.
+    void showExport(const SplitButtonView& view, const QString& profile);
     Button* chooseButton() const { return choose_; }
     DropZone* dropZone() const { return dropZone_; }
 
@@ -43,6 +48,7 @@ signals:
     void rowPressed(const QString& id);
     void removeFailed(const QString& id);
     void exportSession();
+    void profileChosen(const QString& id);
 
 private:
     QLabel* count_;
@@ -54,7 +60,7 @@ private:
     QWidget* empty_;
     QLabel* emptyTitle_;
     QLabel* emptyHint_;
-    Button* exportAll_;
+    SplitButton* exportAll_;
     QHash<QString, TrackRow*> rows_;
     QStringList order_;
 };

@@ -69,6 +69,13 @@ inline QString waveGainTip() { return QStringLiteral("Wellenformhöhe · Doppelk
 inline QString waveGainName() { return QStringLiteral("Wellenform vertikal vergrößern; Doppelklick setzt auf 1×"); }
 inline QString sampleZeroFlag() { return QStringLiteral("SAMPLE 0"); }
 
+// Export panel
+inline QString exportCaption() { return QStringLiteral("EXPORT · WAV / 24 BIT"); }
+inline QString headroomCaption() { return QStringLiteral("HEADROOM"); }
+inline QString headroomGroup() { return QStringLiteral("Optionaler Export-Headroom"); }
+inline QString exportWavCaption() { return QStringLiteral("WAV exportieren"); }
+inline QString chooseTargetDaw() { return QStringLiteral("Ziel-DAW wählen"); }
+
 // Transport
 inline QString metronome() { return QStringLiteral("Metronom"); }
 inline QString metronomeTip() { return QStringLiteral("Metronom zum aktuellen BPM-Wert"); }

@@ -295,8 +295,8 @@ TEST(ExportSettings, ProfilesAndHeadroomTexts) {
         double setting;
         const char* status;
     } cases[] = {{0, 0, "Unverändert"},
-                 {-6, -6, "Peak max. -6 dBFS · nur Absenkung"},
-                 {-8, -8, "Peak max. -8 dBFS · nur Absenkung"},
+                 {-6, -6, "Peak max. \u22126 dBFS · nur Absenkung"},
+                 {-8, -8, "Peak max. \u22128 dBFS · nur Absenkung"},
                  {-7, 0, "Unverändert"},
                  {6, 0, "Unverändert"}};
     for (const auto& c : cases) {

@@ -82,8 +82,8 @@ private slots:
         QCOMPARE(labelText(f, "ready-count"), QStringLiteral("0 bereit"));
         QVERIFY(f.find<QWidget>("library-empty")->isVisible());
         QVERIFY(!f.find<QWidget>("tracks")->isVisible());
-        QVERIFY(!f.find<Button>("export-all")->isEnabled());
-        QCOMPARE(f.find<Button>("export-all")->text(), QStringLiteral("Session als ZIP"));
+        QVERIFY(!f.find<QAbstractButton>("export-all")->isEnabled());
+        QCOMPARE(f.find<QAbstractButton>("export-all")->text(), QStringLiteral("Session als ZIP"));
         QVERIFY(f.find<QWidget>("editor-empty")->isVisible());
         QVERIFY(!f.find<QWidget>("editor-content")->isVisible());
         QVERIFY(!f.find<QWidget>("toast")->isVisible());

@@ -1,0 +1,158 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+// The export panel and the two split buttons in the window, over the real export flow with
+// the save dialog answered by the test.
+
+#include "fake_save_dialog.h"
+#include "fixtures.h"
+#include "window_harness.h"
+
+#include "core/audio/export_name.h"
+#include "session/preferences.h"
+#include "shell/export_commands.h"
+#include "shell/native_command_table.h"
+#include "shell/pending_export_path.h"
+#include "ui/controls/accessibility.h"
+#include "ui/controls/notice.h"
+#include "ui/controls/segmented.h"
+#include "ui/controls/split_button.h"
+#include "ui/model/export_flow.h"
+#include "ui/model/save_flow.h"
+#include "ui/window/editor_panel.h"
+#include "ui/window/export_panel.h"
+#include "ui/window/session_panel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace korvani {
+
+namespace {
+
+struct ExportWindow {
+    ExportWindow() {
+        addExportCommands(table, pending, dialog);
+        flow = std::make_unique<ExportFlow>(*session.session, save, preferences);
+        window = std::make_unique<MainWindow>(
+            WindowServices{*session.session, chooser, flow.get(), KeySpelling::Sharp, "1.1.0", &preferences}, "de");
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
+        session.add({fixtures::tone(QStringLiteral("Night Drive.wav"), 1.0, 44100, 2)});
+        settle();
+        session.stage->answer(testing::success(120, QStringLiteral("A Minor")));
+        settle();
+    }
+    void settle() {
+        session.settle();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    template <typename T>
+    T* find(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    testing::SessionFixture session;
+    testing::FakeFileChooser chooser;
+    testing::FakeSaveDialog dialog;
+    PendingExportPath pending;
+    NativeCommandTable table;
+    SaveFlow save{table};
+    MemoryPreferences preferences;
+    std::unique_ptr<ExportFlow> flow;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+class ExportPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileNameAndButtonStates() {
+        ExportWindow w;
+        auto* name = w.find<QLabel>("filename");
+        QCOMPARE(name->toolTip(), exportName(QStringLiteral("Night Drive.wav"), QStringLiteral("A Minor"), 120));
+        QVERIFY(w.find<QAbstractButton>("export")->isEnabled());
+        QVERIFY(w.find<QAbstractButton>("export-profile")->isEnabled());
+        QVERIFY(w.find<QAbstractButton>("export-all")->isEnabled());
+        // A tempo off the grid: nothing to name, nothing to export.
+        auto* field = w.find<QLineEdit>("bpm");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("12"));
+        w.settle();
+        QCOMPARE(name->toolTip(), QStringLiteral("BPM und Tonart für den Export festlegen"));
+        QVERIFY(!w.find<QAbstractButton>("export")->isEnabled());
+        QVERIFY(!w.find<QAbstractButton>("export-profile")->isEnabled());
+        QVERIFY(!w.find<QAbstractButton>("export-all")->isEnabled());
+    }
+
+    // One choice relabels both buttons and is kept; the menu opens above its button with the
+    // focus on the active entry; Escape and outside presses close it.
+    void profileMenus() {
+        ExportWindow w;
+        SplitButton* single = w.window->editorPanel()->exportPanel()->exportButton();
+        SplitButton* session = w.window->sessionPanel()->exportAllButton();
+        QTest::mouseClick(single->arrow(), Qt::LeftButton);
+        w.settle();
+        QVERIFY(single->isMenuOpen());
+        QVERIFY(accessibility::state(single->arrow(), accessibility::State::Expanded));
+        QVERIFY(single->menu()->geometry().bottom() < single->mapTo(w.window.get(), QPoint(0, 0)).y());
+        QCOMPARE(single->items().size(), std::size_t{9});
+        QVERIFY(single->items().front()->hasFocus());  // universal, the active one
+        QTest::keyClick(single->items().front(), Qt::Key_Down);
+        QVERIFY(single->items()[1]->hasFocus());
+        QTest::keyClick(single->items()[1], Qt::Key_Escape);
+        QVERIFY(!single->isMenuOpen());
+        QVERIFY(single->arrow()->hasFocus());
+        QVERIFY(!accessibility::state(single->arrow(), accessibility::State::Expanded));
+
+        QTest::mouseClick(session->arrow(), Qt::LeftButton);
+        w.settle();
+        QVERIFY(session->isMenuOpen());
+        QCOMPARE(session->menu()->width(), std::max(session->width(), 280));
+        QTest::mouseClick(session->items()[7], Qt::LeftButton);  // Ableton Live
+        w.settle();
+        QVERIFY(!session->isMenuOpen());
+        QCOMPARE(w.preferences.read(QStringLiteral("kvn-export-profile")), std::optional<QString>(QStringLiteral("ableton")));
+        QCOMPARE(single->mainPart()->toolTip(),
+                 QStringLiteral("WAV exportieren für Ableton Live · BPM/Key im Dateinamen · Live ignoriert ACID-Tags"));
+        QCOMPARE(session->mainPart()->toolTip(),
+                 QStringLiteral("Session als ZIP exportieren für Ableton Live · BPM/Key im Dateinamen · Live ignoriert ACID-Tags"));
+        QVERIFY(!w.flow->busy());  // choosing exports nothing
+
+        // A press outside closes the menu; with it open, a click on the main part exports.
+        QTest::mouseClick(single->arrow(), Qt::LeftButton);
+        QTest::mouseClick(w.find<QWidget>("filename"), Qt::LeftButton);
+        QVERIFY(!single->isMenuOpen());
+        QTest::mouseClick(single->arrow(), Qt::LeftButton);
+        w.dialog.cancel();
+        QTest::mouseClick(single->mainPart(), Qt::LeftButton);
+        QVERIFY(!single->isMenuOpen());
+        QCOMPARE(w.window->notice()->text(), QString::fromUtf8("WAV-Export wird vorbereitet …"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.flow->busy(), 60000);
+    }
+
+    void headroomToggles() {
+        ExportWindow w;
+        auto* group = w.window->editorPanel()->exportPanel()->headroom();
+        auto* status = w.find<QLabel>("headroom-status");
+        QCOMPARE(group->accessibleName(), QStringLiteral("Optionaler Export-Headroom"));
+        QCOMPARE(group->pressed(), 0);
+        QCOMPARE(status->text(), QStringLiteral("Unverändert"));
+        QTest::mouseClick(group->button(2), Qt::LeftButton);
+        w.settle();
+        QCOMPARE(w.flow->headroom(), -8.0);
+        QCOMPARE(group->pressed(), 2);
+        QCOMPARE(status->text(), QString::fromUtf8("Peak max. \u22128 dBFS · nur Absenkung"));
+        QCOMPARE(group->button(1)->toolTip(), QString::fromUtf8("Nur wenn nötig auf maximal \u22126 dBFS absenken"));
+    }
+};
+
+}  // namespace korvani
+
+QTEST_MAIN(korvani::ExportPanelTest)
+#include "export_panel_test.moc"
