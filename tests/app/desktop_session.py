@@ -42,14 +42,20 @@ def wait_for(what, predicate, timeout, interval=0.25):
         time.sleep(interval)
 
 
-def run_script(run, usage):
-    """The command line of a test script: its one argument is the program to start; a
-    Failure is printed and exits 1, a wrong call exits 2."""
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
+def run_script(run, usage, programs=1):
+    """The command line of a test script: its arguments are the programs it needs (the one
+    to start first), passed on to run; a Failure is printed and exits 1, a wrong call exits 2."""
+    arguments = sys.argv[1:]
+    if len(arguments) != programs:
         print(usage.strip().splitlines()[-1], file=sys.stderr)
         return 2
+    for path in arguments:
+        if not os.access(path, os.X_OK):
+            print(f"not an executable program: {path}", file=sys.stderr)
+            print(usage.strip().splitlines()[-1], file=sys.stderr)
+            return 2
     try:
-        run(os.path.abspath(sys.argv[1]))
+        run(*(os.path.abspath(path) for path in arguments))
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
@@ -67,6 +73,34 @@ def type_tempo(desktop, tree, text):
     desktop.xdotool("key", "ctrl+a")
     desktop.xdotool("type", "--delay", "40", text)
     return fields[0]
+
+
+def answer_file_dialog(desktop, tree, path, what, timeout=30):
+    """Waits for the program's file dialog (a showing top-level "dialog"), types `path` into
+    its file-name field over whatever the field proposes, accepts it with Return and waits
+    for the dialog to close. Returns the dialog's title and what its editable fields held
+    before typing (a save dialog proposes a file name there)."""
+    dialog = wait_for(what, lambda: tree.top_level(role="dialog"), timeout)[0]
+    title = dialog.name
+    # Qt gives the new dialog the keyboard focus; typing anywhere else would go astray.
+    wait_for(f'keyboard focus on {what} "{title}"', lambda: desktop.focused_window_name() == title, timeout)
+    editable = tree.pyatspi.STATE_EDITABLE
+    proposed = [tree.text(n) for n in tree.nodes(dialog)
+                if n.getRoleName() == "text" and n.getState().contains(editable)]
+    desktop.xdotool("key", "ctrl+a")
+    desktop.xdotool("type", "--delay", "5", path)
+
+    def typed():
+        return [n for n in tree.nodes(dialog) if n.getRoleName() == "text" and tree.text(n) == path]
+    wait_for(f"the file-name field of {what} to read {path!r}", typed, timeout)
+    desktop.xdotool("key", "Return")
+    # A completion popup may take the first Return; a second one then accepts the dialog.
+    try:
+        wait_for(f"{what} to close", lambda: not tree.top_level(role="dialog"), 10)
+    except Failure:
+        desktop.xdotool("key", "Return")
+        wait_for(f"{what} to close after a second Return", lambda: not tree.top_level(role="dialog"), timeout)
+    return title, proposed
 
 
 def missing_tools():

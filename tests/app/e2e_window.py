@@ -14,7 +14,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, type_tempo, wait_for  # noqa: E402
+from desktop_session import (Accessibility, Desktop, Failure, WINDOW_TITLE, answer_file_dialog,  # noqa: E402
+                             missing_tools, run_script, type_tempo, wait_for)
 
 # Generous: a sanitizer build analyses a few seconds of audio in well under a minute.
 START_TIMEOUT = 60
@@ -64,22 +65,7 @@ def add_through_chooser(desktop, tree, path):
     if button is None:
         raise Failure(f'no button "{ADD_BUTTON}" in the window; labels: {label_texts(tree, main)}')
     tree.press(button)
-    dialog = wait_for("the file chooser", lambda: tree.top_level(role="dialog"), 30)[0]
-    # Qt gives the new dialog the keyboard focus; typing anywhere else would go astray.
-    wait_for(f'keyboard focus on the chooser "{dialog.name}"', lambda: desktop.focused_window_name() == dialog.name, 30)
-    desktop.xdotool("type", "--delay", "5", path)
-
-    def typed():
-        fields = [n for n in tree.nodes(dialog) if n.getRoleName() == "text" and tree.text(n) == path]
-        return fields
-    wait_for(f"the chooser's file-name field to read {path!r}", typed, 30)
-    desktop.xdotool("key", "Return")
-    # A completion popup may take the first Return; a second one then accepts the dialog.
-    try:
-        wait_for("the chooser to close", lambda: not tree.top_level(role="dialog"), 10)
-    except Failure:
-        desktop.xdotool("key", "Return")
-        wait_for("the chooser to close after a second Return", lambda: not tree.top_level(role="dialog"), 30)
+    answer_file_dialog(desktop, tree, path, "the file chooser")
 
 
 def run(executable):
