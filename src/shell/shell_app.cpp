@@ -10,6 +10,8 @@
 #include "session/preferences.h"
 #include "session/session.h"
 #include "session/track_analysis_stage.h"
+#include "jobs/runtime/job.h"
+#include "shell/drag_export.h"
 #include "shell/export_commands.h"
 #include "shell/native_command_table.h"
 #include "shell/pending_export_path.h"
@@ -23,9 +25,28 @@
 #include "ui/window/file_chooser.h"
 #include "ui/window/main_window.h"
 
+#include <QDateTime>
 #include <QTimer>
 
+#include <future>
+#include <memory>
+
 namespace korvani {
+
+namespace {
+
+// Writes a dragged export on a job thread; the drag's data waits for it at the drop.
+std::shared_future<Result<QString>> startDragExport(ExportRequest request) {
+    auto promise = std::make_shared<std::promise<Result<QString>>>();
+    std::shared_future<Result<QString>> file = promise->get_future().share();
+    Result<JobHandle> job = startJob([promise, request = std::move(request)](std::stop_token) {
+        promise->set_value(writeDragExport(dragExportFolder(), request));
+    });
+    if (!job) promise->set_value(job.error());
+    return file;
+}
+
+}  // namespace
 
 ShellOptions ShellOptions::system() {
     ShellOptions options;
@@ -101,9 +122,11 @@ void ShellApp::createWindow() {
     const auto spelling = options_.preferences->read(QStringLiteral("kvn-key-spelling"));
     const KeySpelling keySpelling = spelling == QStringLiteral("flat") ? KeySpelling::Flat : KeySpelling::Sharp;
 
-    window_ = new MainWindow(
-        {*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion(), options_.preferences, player_.get()},
-        language_);
+    window_ = new MainWindow({*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion(),
+                              options_.preferences, player_.get(), startDragExport},
+                             language_);
+    // Dragged exports older than 30 days go, off the interface thread.
+    (void)startJob([](std::stop_token) { pruneDragExports(dragExportFolder(), QDateTime::currentDateTime()); });
     window_->setAttribute(Qt::WA_DeleteOnClose);
     window_->setFont(theme::textFont(14));
     connect(saveFlow_.get(), &SaveFlow::notice, window_, &MainWindow::showNotice);

@@ -21,6 +21,8 @@ std::vector<const Track*> exportableTracks(const Session& session, bool all) {
     return tracks;
 }
 
+}  // namespace
+
 ExportItem exportItem(const Track& track) {
     return ExportItem{exportName(track.file.name, track.key, track.bpm),
                       track.file.name,
@@ -31,7 +33,14 @@ ExportItem exportItem(const Track& track) {
                       track.buffer};
 }
 
-}  // namespace
+std::optional<ExportRequest> ExportFlow::singleRequest(const Track& track) const {
+    if (busy_ || !canExport(track)) return std::nullopt;
+    ExportRequest request;
+    request.profile = profile_;
+    request.headroomDb = headroom_;
+    request.items.push_back(exportItem(track));
+    return request;
+}
 
 ExportFlow::ExportFlow(Session& session, SaveFlow& save, PreferencesStore& preferences, ExportJobOptions jobOptions,
                        QObject* parent)

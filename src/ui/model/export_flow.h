@@ -12,10 +12,14 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace korvani {
 
 inline const QString kSessionArchiveName = QStringLiteral("KVN-Session.zip");
+
+// One track's data as an export takes it (it shares the decoded samples read-only).
+ExportItem exportItem(const Track& track);
 
 // The export as the interface runs it: collects the exportable tracks, sends one request to
 // the export job with the selected profile and headroom, hands the finished bytes to the
@@ -41,6 +45,10 @@ public:
     // Selects one of the nine profiles (no export starts) and stores it; a failing store is
     // ignored. An unknown id changes nothing.
     void selectProfile(const QString& id);
+
+    // The request the single export would send for `track` now (profile, headroom, name);
+    // none while an export runs or when the track cannot be exported.
+    std::optional<ExportRequest> singleRequest(const Track& track) const;
 
     double headroom() const { return headroom_; }
     void setHeadroom(double value);  // 0, -6 or -8; anything else gives 0

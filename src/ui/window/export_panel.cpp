@@ -9,9 +9,14 @@
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace korvani {
 
@@ -23,10 +28,13 @@ std::vector<MenuEntry> profileEntries() {
 
 namespace {
 
-// A label that shows one line and cuts it with an ellipsis when it does not fit.
+// A label that shows one line and cuts it with an ellipsis when it does not fit. Pulled
+// with the pointer, it asks for a drag of what it names.
 class ElidedLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(std::function<void()> dragged, QWidget* parent) : QLabel(parent), dragged_(std::move(dragged)) {
+        setCursor(Qt::OpenHandCursor);
+    }
     void setFullText(const QString& text) {
         full_ = text;
         setToolTip(text);
@@ -39,10 +47,29 @@ protected:
         QLabel::resizeEvent(event);
         updateText();
     }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) pressedAt_ = event->position().toPoint();
+        QLabel::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if ((event->buttons() & Qt::LeftButton) && pressedAt_ &&
+            (event->position().toPoint() - *pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+            pressedAt_.reset();
+            dragged_();
+            return;
+        }
+        QLabel::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        pressedAt_.reset();
+        QLabel::mouseReleaseEvent(event);
+    }
 
 private:
     void updateText() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
     QString full_;
+    std::function<void()> dragged_;
+    std::optional<QPoint> pressedAt_;
 };
 
 }  // namespace
@@ -57,7 +84,7 @@ ExportPanel::ExportPanel(PopupManager* popups, QWidget* parent) : QWidget(parent
     auto* left = new QVBoxLayout;
     left->setSpacing(6);
     left->addWidget(makeLabel(texts::exportCaption(), captionFont(0.14), colour::caption));
-    auto* name = new ElidedLabel(this);
+    auto* name = new ElidedLabel([this] { emit dragRequested(); }, this);
     name->setObjectName(QStringLiteral("filename"));
     name->setFont(numberFont(13, Weight::Medium));
     QPalette palette = name->palette();

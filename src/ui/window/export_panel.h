@@ -32,11 +32,14 @@ public:
     void showView(const ExportPanelView& view, const QString& profile);
     SplitButton* exportButton() const { return export_; }
     Segmented* headroom() const { return headroom_; }
+    QLabel* fileNameLabel() const { return fileName_; }
 
 signals:
     void exportRequested();
     void profileChosen(const QString& id);
     void headroomChosen(double db);
+    // The file name was pulled out with the pointer.
+    void dragRequested();
 
 private:
     QLabel* fileName_;

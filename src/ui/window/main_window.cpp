@@ -112,6 +112,13 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         connect(panel, &ExportPanel::exportRequested, flow, [flow] { flow->doExport(false); });
         connect(panel, &ExportPanel::profileChosen, flow, &ExportFlow::selectProfile);
         connect(panel, &ExportPanel::headroomChosen, flow, &ExportFlow::setHeadroom);
+        connect(panel, &ExportPanel::dragRequested, this, [this, flow] {
+            const Track* track = services_.session.current();
+            if (track == nullptr) return;
+            // A track that cannot be exported, or an export that runs, starts no drag.
+            if (std::optional<ExportRequest> request = flow->singleRequest(*track))
+                dragExport(editor_->exportPanel()->fileNameLabel(), services_.startDragExport, std::move(*request));
+        });
     }
 
     connect(sessionPanel_, &SessionPanel::chooseFiles, this, &MainWindow::chooseFiles);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/analysis/key_names.h"
+#include "ui/window/export_drag.h"
 
 #include <QStringList>
 
@@ -38,6 +39,7 @@ struct WindowServices {
     QString version;
     PreferencesStore* preferences = nullptr;  // where the key spelling is kept; none in tests
     Player* player = nullptr;  // playback and the metronome; the transport stays stopped without it
+    DragExportStarter startDragExport{};  // writes dragged exports; nothing is dragged without it
 };
 
 // The one window of the program ("main"): header bar, session list, editor, status bar, with

@@ -20,12 +20,16 @@
 #include "ui/model/export_flow.h"
 #include "ui/model/save_flow.h"
 #include "ui/window/editor_panel.h"
+#include "ui/window/export_drag.h"
 #include "ui/window/export_panel.h"
 #include "ui/window/session_panel.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <future>
+#include <thread>
 
 namespace korvani {
 
@@ -134,6 +138,24 @@ private slots:
         QVERIFY(!single->isMenuOpen());
         QCOMPARE(w.window->notice()->text(), QString::fromUtf8("WAV-Export wird vorbereitet …"));
         QTRY_VERIFY_WITH_TIMEOUT(!w.flow->busy(), 60000);
+    }
+
+    // A drag carries one local file URL, handed out once the file is written; a failed
+    // export gives none.
+    void dragDataWaitsForTheFile() {
+        std::promise<Result<QString>> written;
+        ExportDragData data(written.get_future().share());
+        QCOMPARE(data.formats(), QStringList{QStringLiteral("text/uri-list")});
+        QVERIFY(data.hasUrls());
+        std::thread writer([&written] { written.set_value(QStringLiteral("/home/someone/dragged exports/Loop_A-Minor_120BPM.wav")); });
+        const QList<QUrl> urls = data.urls();  // waits for the writer
+        writer.join();
+        QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/someone/dragged exports/Loop_A-Minor_120BPM.wav"))});
+
+        std::promise<Result<QString>> failed;
+        failed.set_value(Error{QStringLiteral("disk full")});
+        ExportDragData none(failed.get_future().share());
+        QVERIFY(none.urls().isEmpty());
     }
 
     void headroomToggles() {
