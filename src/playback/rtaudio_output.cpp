@@ -92,6 +92,8 @@ Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings
         const double frames = reported > 0 ? static_cast<double>(reported)
                                            : static_cast<double>(bufferFrames) * std::max(1u, settings.numberOfBuffers);
         output->engine_->setOutputLatency(frames / rate);
+        // Two callbacks' worth: the one being rendered when the command is sent, and the next.
+        output->startLead_ = 2.0 * static_cast<double>(bufferFrames) / rate;
         device.startStream();
         if (!device.isStreamRunning()) return Error{QStringLiteral("audio output did not start")};
         waitForSteadyClock(*output->engine_);

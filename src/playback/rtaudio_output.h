@@ -34,6 +34,7 @@ public:
 
     AudioEngine& engine() override { return *engine_; }
     Status resume() override;
+    double startLead() const override { return startLead_; }
 
     int sampleRate() const { return engine_->sampleRate(); }
     // Seconds from a rendered frame to the speaker, as the stream reports it.
@@ -45,6 +46,7 @@ private:
 
     std::unique_ptr<RtAudio> device_;
     std::unique_ptr<AudioEngine> engine_;
+    double startLead_ = 0.0;
 };
 
 }  // namespace korvani

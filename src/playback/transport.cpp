@@ -25,7 +25,8 @@ Status Transport::play(const PlaybackTrack& track) {
     const double rate = track.audio->sampleRate;
     const bool looping = track.loop && track.loop->valid();
     const std::int64_t offset = looping ? track.loop->start : std::clamp<std::int64_t>(track.start, 0, track.audio->frames());
-    const double now = engine.currentTime();
+    // A moment the render thread has not reached yet, so not a frame of the start is lost.
+    const double now = engine.currentTime() + output_.startLead();
     auto source = engine.startSource(track.audio, now, offset, looping ? track.loop : std::nullopt);
     if (!source) return source.error();
     source_ = *source;

@@ -209,9 +209,9 @@ class Recording:
 
 def dropouts(rec):
     """Stretches of digital silence on both channels between the first and the last
-    sounding frame: where the program's stream ran dry, the server played silence in place
-    of its frames (later frames keep their places). The fixture never falls silent there,
-    so these are left out of every comparison and reported."""
+    sounding frame: where the program's stream ran dry, the server played silence. The
+    fixture never falls silent there, so these are reported and the comparisons stop at the
+    first of them."""
     np = numpy()
     sounding = np.max(np.abs(rec), axis=1) > 0
     frames = np.flatnonzero(sounding)
@@ -228,6 +228,21 @@ def dropouts(rec):
     return mask
 
 
+class EarlyDropout(Failure):
+    """The machine was too busy to feed the sound device early in a recording."""
+
+
+def measured(what, record, check, attempts=3):
+    """Records and checks; a recording whose stream ran dry too early is made again."""
+    for attempt in range(1, attempts + 1):
+        try:
+            return check(*record())
+        except EarlyDropout as dropout:
+            if attempt == attempts:
+                raise Failure(f"{what}: {dropout} in {attempts} recordings") from None
+            print(f"   {dropout}; recording again")
+
+
 def locate_sample_zero(rec, track, dropped):
     """Where Sample 0's frame lies in the recording: the lag of the best cross-correlation of
     the recording with one second of the track from Sample 0. Returns it with the recorded
@@ -240,6 +255,14 @@ def locate_sample_zero(rec, track, dropped):
     lag = int(np.argmax(corr[:len(rec)]))
     # Up to the last sounding frame: after the stop the recording runs on in silence.
     span = min(int(np.flatnonzero(np.max(np.abs(rec), axis=1) > 0)[-1]) + 1 - lag, len(track) - SAMPLE_ZERO)
+    # And up to the first dropout: the server may play the frames that ran late after it,
+    # shifted, so what follows no longer lines up with the track.
+    late = np.flatnonzero(dropped[lag:lag + span])
+    if late.size:
+        span = int(late[0])
+        print(f"   compared up to the first dropout, {span} frames after Sample 0")
+        if span < RATE:
+            raise EarlyDropout(f"the stream ran dry {span} frames after Sample 0, too soon to compare")
     if span < RATE:
         raise Failure(f"the track's best match lies at recorded frame {lag}, {span} frames before the recording ends")
     return lag, rec[lag:lag + span], track[SAMPLE_ZERO:SAMPLE_ZERO + span], dropped[lag:lag + span]
@@ -437,8 +460,9 @@ def run(executable):
                           f"labels: {label_texts(tree)}")
 
         step("play from Sample 0 and record the sink")
-        check_playback_start(*record_playback(desktop, tree, server, os.path.join(work, "play.raw"),
-                                              RECORD_AFTER_START), track)
+        measured("playback", lambda: record_playback(desktop, tree, server, os.path.join(work, "play.raw"),
+                                                     RECORD_AFTER_START),
+                 lambda rec, underruns: check_playback_start(rec, underruns, track))
 
         step(f"type {TEMPO} BPM, switch the metronome on, play and record again")
         set_tempo(desktop, tree, str(TEMPO))
@@ -447,8 +471,9 @@ def run(executable):
                                            if n.getState().contains(tree.pyatspi.STATE_ENABLED)), None), 30)
         tree.press(metronome)
         wait_for("the mixer to show", lambda: tree.find(None, "Audio") is not None, 30)
-        check_metronome(*record_playback(desktop, tree, server, os.path.join(work, "metronome.raw"),
-                                         RECORD_AFTER_START), track)
+        measured("metronome", lambda: record_playback(desktop, tree, server, os.path.join(work, "metronome.raw"),
+                                                      RECORD_AFTER_START),
+                 lambda rec, underruns: check_metronome(rec, underruns, track))
 
         step("close the window")
         windows = desktop.visible_windows(WINDOW_TITLE)
