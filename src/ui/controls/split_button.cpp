@@ -100,14 +100,6 @@ protected:
         painter.drawText(QRectF(area.left(), top + captionMetrics.height() - 2, area.width(), labelMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, labelMetrics.elidedText(sub_, Qt::ElideRight, area.width()));
     }
-    void enterEvent(QEnterEvent* event) override {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
 
 private:
     bool primary_;
@@ -145,14 +137,6 @@ protected:
             painter.translate(-box.center());
         }
         paintIcon(painter, box, kChevron, size::splitArrowIcon, ink);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        update();
-        QAbstractButton::leaveEvent(event);
     }
 
 private:
@@ -239,16 +223,6 @@ void MenuItem::keyPressEvent(QKeyEvent* event) {
     default: QAbstractButton::keyPressEvent(event); return;
     }
     event->accept();
-}
-
-void MenuItem::enterEvent(QEnterEvent* event) {
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void MenuItem::leaveEvent(QEvent* event) {
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 SplitButton::SplitButton(Kind kind, const QString& caption, std::vector<MenuEntry> entries, PopupManager* popups,

@@ -20,7 +20,8 @@ struct MenuEntry {
     QString description;
 };
 
-// An item of the open menu; the active one shows its label in the accent.
+// An item of the open menu; the active one shows its label in the accent. Hover repaints
+// come with the hover attribute, as for every button here.
 class MenuItem : public QAbstractButton {
     Q_OBJECT
 
@@ -37,8 +38,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString id_;

@@ -39,16 +39,6 @@ void RoundButton::setIconName(const QString& icon) {
 
 QSize RoundButton::sizeHint() const { return {size::transportButton, size::transportButton}; }
 
-void RoundButton::enterEvent(QEnterEvent* event) {
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void RoundButton::leaveEvent(QEvent* event) {
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void RoundButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
