@@ -30,6 +30,7 @@
 #include "ui/window/frame_bars.h"
 #include "ui/window/loop_overlay_view.h"
 #include "ui/window/session_panel.h"
+#include "ui/window/track_row.h"
 #include "ui/window/transport_controls.h"
 #include "ui/window/waveform_view.h"
 #include "ui/window/window_texts.h"
@@ -112,12 +113,12 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         connect(panel, &ExportPanel::exportRequested, flow, [flow] { flow->doExport(false); });
         connect(panel, &ExportPanel::profileChosen, flow, &ExportFlow::selectProfile);
         connect(panel, &ExportPanel::headroomChosen, flow, &ExportFlow::setHeadroom);
-        connect(panel, &ExportPanel::dragRequested, this, [this, flow] {
-            const Track* track = services_.session.current();
-            if (track == nullptr) return;
-            // A track that cannot be exported, or an export that runs, starts no drag.
-            if (std::optional<ExportRequest> request = flow->singleRequest(*track))
-                dragExport(editor_->exportPanel()->fileNameLabel(), services_.startDragExport, std::move(*request));
+        connect(panel, &ExportPanel::dragRequested, this, [this] {
+            if (const Track* track = services_.session.current())
+                dragTrackExport(*track, editor_->exportPanel()->fileNameLabel());
+        });
+        connect(sessionPanel_, &SessionPanel::rowDragRequested, this, [this](const QString& id) {
+            if (const Track* track = services_.session.track(id)) dragTrackExport(*track, sessionPanel_->row(id));
         });
     }
 
@@ -242,6 +243,13 @@ void MainWindow::render() {
     showTransport(track);
     // An analysis that just finished shows its length line and slices at once.
     refreshLoopLayer();
+}
+
+void MainWindow::dragTrackExport(const Track& track, QWidget* source) {
+    // A track that cannot be exported, or an export that runs, starts no drag.
+    if (services_.exportFlow == nullptr || source == nullptr) return;
+    if (std::optional<ExportRequest> request = services_.exportFlow->singleRequest(track))
+        dragExport(source, services_.startDragExport, std::move(*request));
 }
 
 void MainWindow::refreshLoopLayer() {

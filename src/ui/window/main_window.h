@@ -87,6 +87,8 @@ private:
     // The length line and the slices over the waveform (every 250 ms and after the edits
     // that move them).
     void refreshLoopLayer();
+    // Drags the export of `track` out of `source` (the file name line or its row).
+    void dragTrackExport(const Track& track, QWidget* source);
     // Space anywhere presses play, unless the focus is where Space means something else.
     bool spacePressesPlay(const QKeyEvent* event) const;
 

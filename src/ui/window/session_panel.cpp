@@ -155,6 +155,7 @@ void SessionPanel::updateList(const ListPanel& panel) {
         if (widget == nullptr) {
             widget = new TrackRow(scroll_->widget());
             connect(widget, &QAbstractButton::clicked, this, [this, widget] { emit rowPressed(widget->trackId()); });
+            connect(widget, &TrackRow::dragRequested, this, &SessionPanel::rowDragRequested);
             connect(widget, &TrackRow::removeRequested, this, &SessionPanel::removeFailed);
         }
         widget->showRow(row);

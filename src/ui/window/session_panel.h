@@ -49,6 +49,7 @@ signals:
     void removeFailed(const QString& id);
     void exportSession();
     void profileChosen(const QString& id);
+    void rowDragRequested(const QString& id);
 
 private:
     QLabel* count_;

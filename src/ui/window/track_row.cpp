@@ -12,6 +12,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -112,6 +114,22 @@ void TrackRow::showRow(const ListRow& row) {
 }
 
 QSize TrackRow::sizeHint() const { return {240, 56}; }
+
+void TrackRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressedAt_ = event->position().toPoint();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void TrackRow::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) && pressedAt_ &&
+        (event->position().toPoint() - *pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressedAt_.reset();
+        setDown(false);  // a drag, not a click
+        emit dragRequested(id_);
+        return;
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
 
 void TrackRow::paintEvent(QPaintEvent*) {
     using namespace theme;

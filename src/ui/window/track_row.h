@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 
+#include <optional>
+
 class QLabel;
 
 namespace korvani {
@@ -35,9 +37,13 @@ public:
 
 signals:
     void removeRequested(const QString& id);
+    // The row was pulled out with the pointer: its track's export is dragged, no click.
+    void dragRequested(const QString& id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QString id_;
@@ -47,6 +53,7 @@ private:
     ProgressLine* progress_;
     Button* remove_;
     ListRow shown_;
+    std::optional<QPoint> pressedAt_;
 };
 
 }  // namespace korvani

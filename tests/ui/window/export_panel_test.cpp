@@ -23,9 +23,12 @@
 #include "ui/window/export_drag.h"
 #include "ui/window/export_panel.h"
 #include "ui/window/session_panel.h"
+#include "ui/window/track_row.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <future>
@@ -156,6 +159,27 @@ private slots:
         failed.set_value(Error{QStringLiteral("disk full")});
         ExportDragData none(failed.get_future().share());
         QVERIFY(none.urls().isEmpty());
+    }
+
+    // Pulling a row drags its track's export; it is no click, so the selection stays.
+    void rowPullIsADragNotAClick() {
+        TrackRow row;
+        row.resize(240, 56);
+        row.show();
+        QSignalSpy clicked(&row, &QAbstractButton::clicked);
+        QSignalSpy dragged(&row, &TrackRow::dragRequested);
+        QTest::mousePress(&row, Qt::LeftButton, {}, QPoint(20, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(20 + 2 * QApplication::startDragDistance(), 20),
+                         row.mapToGlobal(QPointF(20 + 2 * QApplication::startDragDistance(), 20)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&row, &move);
+        QTest::mouseRelease(&row, Qt::LeftButton, {}, QPoint(20 + 2 * QApplication::startDragDistance(), 20));
+        QCOMPARE(dragged.count(), 1);
+        QCOMPARE(clicked.count(), 0);
+        // A press and release in place is a click, as before.
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(dragged.count(), 1);
     }
 
     void headroomToggles() {
