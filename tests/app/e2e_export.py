@@ -22,12 +22,10 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (Accessibility, Desktop, Failure, WINDOW_TITLE, answer_file_dialog,  # noqa: E402
+from desktop_session import (Desktop, Failure, WINDOW_TITLE, answer_file_dialog,  # noqa: E402
                              missing_tools, run_script, wait_for)
-from e2e_window import add_through_chooser, label_texts, row_meta, step  # noqa: E402
+from e2e_window import add_and_analyse, label_texts, start_program, step  # noqa: E402
 
-START_TIMEOUT = 60
-ANALYSIS_TIMEOUT = 180
 EXPORT_TIMEOUT = 120
 EXIT_TIMEOUT = 60
 RATE = 44100
@@ -210,37 +208,8 @@ def run(executable, cli_executable):
         out = os.path.join(work, "saved here")
         os.makedirs(out)
         step(f"start the program on display {desktop.display}")
-        program = desktop.launch(executable, "de", home, "program")
-        tree = Accessibility(program.pid)
-
-        def window_up():
-            if program.process.poll() is not None:
-                raise Failure(f"the program exited with {program.process.returncode} before its window showed:\n"
-                              + program.errors())
-            return tree.top_level(name=WINDOW_TITLE)
-        wait_for(f'the window "{WINDOW_TITLE}" in the accessibility tree', window_up, START_TIMEOUT)
-
-        for path in files:
-            step(f"add {os.path.basename(path)} through the file chooser")
-            add_through_chooser(desktop, tree, path)
-            wait_for(f"a row for {os.path.basename(path)}",
-                     lambda: tree.find("push button", os.path.basename(path)) is not None, 30)
-
-        step("wait for both tracks to be analysed")
-        rows = {}
-
-        def all_ready():
-            if program.process.poll() is not None:
-                raise Failure(f"the program exited with {program.process.returncode} during analysis:\n"
-                              + program.errors())
-            rows.update({name: row_meta(tree, name) for name in names})
-            return tree.find("label", "2 bereit") is not None and all(READY.match(m or "") for m in rows.values())
-        try:
-            wait_for('both rows to read "… BPM · …" and the count "2 bereit"', all_ready, ANALYSIS_TIMEOUT, 1.0)
-        except Failure as failure:
-            raise Failure(f"{failure}; rows: {rows}; labels: {label_texts(tree)}") from None
-        for name in names:
-            print(f"   window {name}: {rows[name]}")
+        program, tree = start_program(desktop, executable, home, "program")
+        add_and_analyse(desktop, tree, program, files, READY.match, "2 bereit")
 
         # The track added last, the one with the lead-in: the export must take the selected row.
         step(f'select {names[SELECTED]} and press "{EXPORT_WAV}"')

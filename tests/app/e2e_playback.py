@@ -28,8 +28,8 @@ import tempfile
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, type_tempo, wait_for  # noqa: E402
-from e2e_window import add_through_chooser, label_texts, row_meta, step  # noqa: E402
+from desktop_session import Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, type_tempo, wait_for  # noqa: E402
+from e2e_window import add_and_analyse, label_texts, row_meta, start_program, step  # noqa: E402
 
 RATE = 48000
 SAMPLE_ZERO = 37311  # frames of near-silence before the sound: the track's Sample 0
@@ -50,8 +50,6 @@ MIN_CORRELATION = 0.99
 MIN_DROPOUT = 16  # frames of silence on both channels inside the sound: a dropout
 RECORD_AFTER_START = 3.6  # seconds of the track to record: beats 0 to 7 at 120 BPM
 
-START_TIMEOUT = 60
-ANALYSIS_TIMEOUT = 180
 RECORD_TIMEOUT = 60
 EXIT_TIMEOUT = 60
 SOUND_TOOLS = ("pulseaudio", "pactl", "parec")
@@ -432,28 +430,9 @@ def run(executable):
         home = desktop.private_folder("user", work)
 
         step(f"start the program on display {desktop.display}")
-        program = desktop.launch(executable, "de", home, "program", server.client_env)
-        tree = Accessibility(program.pid)
-
-        def alive():
-            if program.process.poll() is not None:
-                raise Failure(f"the program exited with {program.process.returncode}:\n" + program.errors())
-            return True
-        wait_for("the window", lambda: alive() and tree.top_level(name=WINDOW_TITLE), START_TIMEOUT)
-
-        step(f"add {TRACK_NAME} through the file chooser and wait for its analysis")
-        add_through_chooser(desktop, tree, os.path.join(work, TRACK_NAME))
-        meta = {}
-
-        def analysed():
-            alive()
-            meta["row"] = row_meta(tree, TRACK_NAME)
-            return meta["row"] and meta["row"] not in BUSY_META and "BPM" in meta["row"]
-        try:
-            wait_for("the row to show the analysis", analysed, ANALYSIS_TIMEOUT, 1.0)
-        except Failure as failure:
-            raise Failure(f"{failure}; row: {meta.get('row')!r}; labels: {label_texts(tree)}") from None
-        print(f"   {TRACK_NAME}: {meta['row']}")
+        program, tree = start_program(desktop, executable, home, "program", server.client_env)
+        add_and_analyse(desktop, tree, program, [os.path.join(work, TRACK_NAME)],
+                        lambda meta: meta not in BUSY_META and "BPM" in meta)
         sample_zero_line = f"Sample 0 automatisch · {SAMPLE_ZERO / RATE * 1000:.2f} ms entfernt"
         if tree.find("label", sample_zero_line) is None:
             raise Failure(f'Sample 0 was not found at frame {SAMPLE_ZERO}: no label "{sample_zero_line}"; '

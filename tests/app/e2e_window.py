@@ -68,6 +68,49 @@ def add_through_chooser(desktop, tree, path):
     answer_file_dialog(desktop, tree, path, "the file chooser")
 
 
+def start_program(desktop, executable, home, log_name, extra_env=None):
+    """Launches the program in German and waits for its window in the accessibility tree."""
+    program = desktop.launch(executable, "de", home, log_name, extra_env)
+    tree = Accessibility(program.pid)
+
+    def window_up():
+        if program.process.poll() is not None:
+            raise Failure(f"the program exited with {program.process.returncode} before its window showed:\n"
+                          + program.errors())
+        return tree.top_level(name=WINDOW_TITLE)
+    wait_for(f'the window "{WINDOW_TITLE}" in the accessibility tree', window_up, START_TIMEOUT)
+    return program, tree
+
+
+def add_and_analyse(desktop, tree, program, paths, ready, count=None):
+    """Adds the files through the file chooser one by one, then waits until every row's meta
+    line passes `ready` (and the ready count reads `count`, when given); returns the rows'
+    meta lines by file name."""
+    names = [os.path.basename(path) for path in paths]
+    for path, name in zip(paths, names):
+        step(f"add {name} through the file chooser")
+        add_through_chooser(desktop, tree, path)
+        wait_for(f"a row for {name}", lambda: tree.find("push button", name) is not None, 30)
+
+    step("wait for the analysis of " + ", ".join(names))
+    rows = {}
+
+    def all_ready():
+        if program.process.poll() is not None:
+            raise Failure(f"the program exited with {program.process.returncode} during analysis:\n"
+                          + program.errors())
+        rows.update({name: row_meta(tree, name) for name in names})
+        return (count is None or tree.find("label", count) is not None) and all(ready(m or "") for m in rows.values())
+    try:
+        wait_for("every row to show its analysis" + (f' and the count to read "{count}"' if count else ""),
+                 all_ready, ANALYSIS_TIMEOUT, 1.0)
+    except Failure as failure:
+        raise Failure(f"{failure}; rows: {rows}; labels: {label_texts(tree)}") from None
+    for name in names:
+        print(f"   {name}: {rows[name]}")
+    return rows
+
+
 def run(executable):
     missing = missing_tools()
     if missing:
@@ -78,40 +121,10 @@ def run(executable):
         home = desktop.private_folder("user", work)
 
         step(f"start the program on display {desktop.display}")
-        first = desktop.launch(executable, "de", home, "first")
-        tree = Accessibility(first.pid)
-
-        def window_up():
-            if first.process.poll() is not None:
-                raise Failure(f"the program exited with {first.process.returncode} before its window showed:\n"
-                              + first.errors())
-            return tree.top_level(name=WINDOW_TITLE)
-        wait_for(f'the window "{WINDOW_TITLE}" in the accessibility tree', window_up, START_TIMEOUT)
+        first, tree = start_program(desktop, executable, home, "first")
         if len(desktop.visible_windows(WINDOW_TITLE)) != 1:
             raise Failure(f"expected one visible X window {WINDOW_TITLE!r} after start")
-
-        for path in files:
-            step(f"add {os.path.basename(path)} through the file chooser")
-            add_through_chooser(desktop, tree, path)
-            wait_for(f"a row for {os.path.basename(path)}",
-                     lambda: tree.find("push button", os.path.basename(path)) is not None, 30)
-
-        step("wait for both tracks to be analysed")
-        last = {}
-
-        def all_ready():
-            if first.process.poll() is not None:
-                raise Failure(f"the program exited with {first.process.returncode} during analysis:\n"
-                              + first.errors())
-            last.update({name: row_meta(tree, name) for name in names})
-            count = tree.find("label", "2 bereit")
-            return count is not None and all(meta == READY_META for meta in last.values())
-        try:
-            wait_for(f"both rows to read \"{READY_META}\" and the count to read \"2 bereit\"", all_ready, ANALYSIS_TIMEOUT, 1.0)
-        except Failure as failure:
-            raise Failure(f"{failure}; rows: {last}; labels: {label_texts(tree)}") from None
-        for name, meta in last.items():
-            print(f"   {name}: {meta}")
+        add_and_analyse(desktop, tree, first, files, lambda meta: meta == READY_META, "2 bereit")
         if tree.find("label", "02") is None:
             raise Failure(f'the track count does not read "02"; labels: {label_texts(tree)}')
 
