@@ -4,8 +4,10 @@
 # SPDX-License-Identifier: AGPL-3.0-or-later
 
 """Installs the build into a fresh prefix and checks what a desktop needs is there: the
-program, a valid desktop entry whose Exec and Icon resolve, the icon in every size, and the
-licence with the notices of the fonts."""
+program in its version folder with the `current` and bin/korvani links the updater switches,
+a valid desktop entry whose Exec and Icon resolve, the icon in every size, and the licence
+with the notices of the fonts. A second install into a DESTDIR checks that the links are
+made there, relative, and not in the real prefix."""
 import argparse
 import configparser
 import os
@@ -22,6 +24,7 @@ PNG_SIZES = (32, 128, 256)
 parser = argparse.ArgumentParser()
 parser.add_argument("--cmake", required=True)
 parser.add_argument("--build", required=True)
+parser.add_argument("--version", required=True)
 args = parser.parse_args()
 
 problems = []
@@ -34,6 +37,29 @@ def png_size(path):
     return struct.unpack(">II", data[16:24])
 
 
+def program_tree_problems(root, where):
+    """<root>/lib/korvani/<version>/korvani, `current` -> <version>, bin/korvani ->
+    ../lib/korvani/current/korvani (the layout src/shell/update_install.h expects)."""
+    found = []
+    versioned = root / "lib" / "korvani" / args.version / "korvani"
+    if not (versioned.is_file() and not versioned.is_symlink() and os.access(versioned, os.X_OK)):
+        found.append(f"{where}lib/korvani/{args.version}/korvani: missing or not an executable file")
+    links = {root / "lib" / "korvani" / "current": args.version,
+             root / "bin" / "korvani": "../lib/korvani/current/korvani"}
+    for link, target in links.items():
+        name = f"{where}{link.relative_to(root)}"
+        if not link.is_symlink():
+            found.append(f"{name}: not a symbolic link")
+        elif os.readlink(link) != target:
+            found.append(f"{name}: points to {os.readlink(link)!r}, expected {target!r}")
+    program = root / "bin" / "korvani"
+    if not (program.is_file() and os.access(program, os.X_OK)):
+        found.append(f"{where}bin/korvani: does not lead to an executable program")
+    elif program.resolve() != versioned.resolve():
+        found.append(f"{where}bin/korvani: leads to {program.resolve()}, not the installed version")
+    return found
+
+
 with tempfile.TemporaryDirectory(prefix="korvani-install-") as prefix:
     root = pathlib.Path(prefix)
     run = subprocess.run([args.cmake, "--install", args.build, "--prefix", prefix],
@@ -41,9 +67,7 @@ with tempfile.TemporaryDirectory(prefix="korvani-install-") as prefix:
     if run.returncode != 0:
         sys.exit(f"cmake --install failed:\n{run.stdout}{run.stderr}")
 
-    program = root / "bin" / "korvani"
-    if not (program.is_file() and os.access(program, os.X_OK)):
-        problems.append("bin/korvani: missing or not executable")
+    problems += program_tree_problems(root, "")
 
     desktop = root / "share" / "applications" / f"{ICON}.desktop"
     if not desktop.is_file():
@@ -87,6 +111,17 @@ with tempfile.TemporaryDirectory(prefix="korvani-install-") as prefix:
     for notice in ("LICENSE", "inter.copyright", "material-symbols.copyright"):
         if not (docs / notice).is_file():
             problems.append(f"share/doc/korvani/{notice}: missing")
+
+with tempfile.TemporaryDirectory(prefix="korvani-destdir-") as destdir:
+    staged_prefix = "/opt/korvani-staged"
+    run = subprocess.run([args.cmake, "--install", args.build, "--prefix", staged_prefix],
+                         capture_output=True, text=True, env={**os.environ, "DESTDIR": destdir})
+    if run.returncode != 0:
+        problems.append(f"cmake --install with DESTDIR failed:\n{run.stdout}{run.stderr}")
+    else:
+        problems += program_tree_problems(pathlib.Path(destdir + staged_prefix), "DESTDIR: ")
+        if os.path.lexists(staged_prefix):
+            problems.append(f"DESTDIR: {staged_prefix} was written outside the DESTDIR")
 
 for problem in problems:
     print(problem)
