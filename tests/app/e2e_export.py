@@ -38,6 +38,7 @@ EXPORT_WAV = "WAV exportieren"
 EXPORT_ALL = "Session als ZIP"
 SAVE_TITLE = "KVN-Export speichern"
 ARCHIVE_NAME = "KVN-Session.zip"
+DROP_ZONE = "Audiodateien hinzufügen"
 
 
 def make_fixtures(folder):
@@ -188,6 +189,38 @@ def wait_saved(tree, program, path, notice):
                       f"program errors:\n{program.errors()}") from None
 
 
+def centre(tree, node):
+    box = node.queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def drag_row_onto_drop_zone(desktop, tree, program, home, row_name):
+    """Pulls a row out and drops it on the window's own drop zone, as a user dragging an
+    export towards a DAW might drop it back by mistake; returns the dragged file's bytes."""
+    row, zone = tree.find("push button", row_name), tree.find(name=DROP_ZONE)
+    if row is None or zone is None:
+        raise Failure(f"no row {row_name!r} or no drop zone {DROP_ZONE!r}; labels: {label_texts(tree)}")
+    (x, y), (zx, zy) = centre(tree, row), centre(tree, zone)
+    desktop.xdotool("mousemove", str(x), str(y))
+    desktop.xdotool("mousedown", "1")
+    for i in range(1, 11):  # past the drag distance first, then across
+        desktop.xdotool("mousemove", str(x + (zx - x) * i // 10), str(y + 20 + (zy - y) * i // 10))
+    desktop.xdotool("mousemove", str(zx), str(zy))
+    desktop.xdotool("mouseup", "1")
+
+    def written():
+        if program.process.poll() is not None:
+            raise Failure(f"the program exited with {program.process.returncode}:\n{program.errors()}")
+        found = [os.path.join(folder, name) for folder, _, names in os.walk(home) if folder.endswith("dragged-exports")
+                 for name in names if name.endswith(".wav")]
+        return found if found else None
+    files = wait_for("the dragged export in the per-user folder", written, EXPORT_TIMEOUT)
+    if len(files) != 1:
+        raise Failure(f"one drag wrote {len(files)} files: {files}")
+    print(f"   dragged {os.path.basename(files[0])}")
+    return os.path.basename(files[0]), read(files[0])
+
+
 def run(executable, cli_executable):
     missing = missing_tools() + [tool for tool in ("ffmpeg", "unzip") if shutil.which(tool) is None]
     if missing:
@@ -236,6 +269,15 @@ def run(executable, cli_executable):
         save_through_dialog(desktop, tree, program, zip_path, ARCHIVE_NAME)
         wait_saved(tree, program, zip_path, "ZIP exportiert.")
 
+        step(f"drag {names[SELECTED]} out and drop it on the window's own drop zone")
+        dragged_name, dragged = drag_row_onto_drop_zone(desktop, tree, program, home, names[SELECTED])
+        wait_for("the export buttons free again once the dragged file is written",
+                 lambda: tree.find("push button", EXPORT_WAV).getState().contains(tree.pyatspi.STATE_ENABLED), 30)
+        rows = [n.name for n in tree.find_all("push button") if n.name in names or n.name.endswith(".wav")]
+        if sorted(rows) != sorted(names) or not any(n.name == "2 bereit" for n in tree.find_all("label")):
+            raise Failure(f"dropping our own drag on the window changed the session: rows {rows}; "
+                          f"labels: {label_texts(tree)}")
+
         step("close the window")
         windows = desktop.visible_windows(WINDOW_TITLE)
         if len(windows) != 1:
@@ -266,6 +308,9 @@ def run(executable, cli_executable):
         if entries[SELECTED][0] != proposed_name or entries[SELECTED][1] != saved:
             raise Failure(f"the archive's entry {entries[SELECTED][0]!r} is not the single export {proposed_name!r} "
                           "byte for byte")
+
+        if dragged_name != proposed_name or dragged != saved:
+            raise Failure(f"the dragged {dragged_name!r} is not the single export {proposed_name!r} byte for byte")
 
         step("the window's tempo and key against korvani-cli's analysis")
         for i, (path, line, (entry, _)) in enumerate(zip(files, reference, entries)):

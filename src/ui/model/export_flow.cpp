@@ -42,6 +42,20 @@ std::optional<ExportRequest> ExportFlow::singleRequest(const Track& track) const
     return request;
 }
 
+std::optional<ExportRequest> ExportFlow::beginDragExport(const Track& track) {
+    std::optional<ExportRequest> request = singleRequest(track);
+    if (!request) return std::nullopt;
+    dragging_ = true;
+    setBusy(true);
+    return request;
+}
+
+void ExportFlow::endDragExport() {
+    if (!dragging_) return;
+    dragging_ = false;
+    setBusy(false);
+}
+
 ExportFlow::ExportFlow(Session& session, SaveFlow& save, PreferencesStore& preferences, ExportJobOptions jobOptions,
                        QObject* parent)
     : QObject(parent), session_(session), save_(save), preferences_(preferences), jobOptions_(std::move(jobOptions)) {

@@ -50,6 +50,12 @@ public:
     // none while an export runs or when the track cannot be exported.
     std::optional<ExportRequest> singleRequest(const Track& track) const;
 
+    // A drag out of the window is an export too: from its start until its file is written it
+    // is the one export that runs. Gives the request and turns busy on; none, and nothing
+    // changed, when singleRequest gives none. endDragExport turns busy off again.
+    std::optional<ExportRequest> beginDragExport(const Track& track);
+    void endDragExport();
+
     double headroom() const { return headroom_; }
     void setHeadroom(double value);  // 0, -6 or -8; anything else gives 0
 
@@ -71,6 +77,7 @@ private:
     QString profile_;
     double headroom_ = 0.0;
     bool busy_ = false;
+    bool dragging_ = false;
 };
 
 }  // namespace korvani

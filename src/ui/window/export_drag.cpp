@@ -31,11 +31,17 @@ QVariant ExportDragData::retrieveData(const QString& mimeType, QMetaType type) c
     return QVariantList{url};
 }
 
-void dragExport(QWidget* source, const DragExportStarter& start, ExportRequest request) {
-    if (!start) return;
+std::shared_future<Result<QString>> dragExport(QWidget* source, const DragExportStarter& start, ExportRequest request) {
+    if (!start) {
+        std::promise<Result<QString>> none;
+        none.set_value(Error{QStringLiteral("no drag export")});
+        return none.get_future().share();
+    }
+    std::shared_future<Result<QString>> file = start(std::move(request));
     auto* drag = new QDrag(source);
-    drag->setMimeData(new ExportDragData(start(std::move(request))));
+    drag->setMimeData(new ExportDragData(file));
     drag->exec(Qt::CopyAction, Qt::CopyAction);
+    return file;
 }
 
 }  // namespace korvani

@@ -36,7 +36,8 @@ private:
     std::shared_future<Result<QString>> file_;
 };
 
-// Drags the export of `request` out of `source`; returns when the drag ends.
-void dragExport(QWidget* source, const DragExportStarter& start, ExportRequest request);
+// Drags the export of `request` out of `source`; returns when the drag ends, with the file
+// being written (which may still go on).
+std::shared_future<Result<QString>> dragExport(QWidget* source, const DragExportStarter& start, ExportRequest request);
 
 }  // namespace korvani

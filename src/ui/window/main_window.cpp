@@ -46,6 +46,8 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QTimer>
+
+#include <chrono>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -246,10 +248,24 @@ void MainWindow::render() {
 }
 
 void MainWindow::dragTrackExport(const Track& track, QWidget* source) {
-    // A track that cannot be exported, or an export that runs, starts no drag.
+    // A track that cannot be exported, or an export that runs, starts no drag. The drag's
+    // file is the one export that runs until it is written, however the drag ends.
     if (services_.exportFlow == nullptr || source == nullptr) return;
-    if (std::optional<ExportRequest> request = services_.exportFlow->singleRequest(track))
-        dragExport(source, services_.startDragExport, std::move(*request));
+    std::optional<ExportRequest> request = services_.exportFlow->beginDragExport(track);
+    if (!request) return;
+    std::shared_future<Result<QString>> file = dragExport(source, services_.startDragExport, std::move(*request));
+    if (file.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        services_.exportFlow->endDragExport();
+        return;
+    }
+    auto* watch = new QTimer(this);
+    watch->setInterval(50);
+    connect(watch, &QTimer::timeout, this, [this, watch, file] {
+        if (file.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        watch->deleteLater();
+        services_.exportFlow->endDragExport();
+    });
+    watch->start();
 }
 
 void MainWindow::refreshLoopLayer() {

@@ -198,6 +198,37 @@ TEST(ExportFlow, NothingToExportOrAnExportRunningMeansDoNothing) {
     EXPECT_TRUE(h.flow->singleExportEnabled());
 }
 
+// A drag's file counts as the one export: while it is written nothing else exports, and a
+// drag cannot start while an export runs.
+TEST(ExportFlow, ADragExportIsTheOneExportUntilItEnds) {
+    Gate gate;
+    Harness h(gate.options());
+    h.addTracks({success(120, "A Minor")});
+    const Track& track = *h.fixture.session->current();
+    std::optional<ExportRequest> dragged = h.flow->beginDragExport(track);
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->items.size(), 1u);
+    EXPECT_TRUE(h.flow->busy());
+    EXPECT_FALSE(h.flow->singleExportEnabled());
+    EXPECT_FALSE(h.flow->sessionExportEnabled());
+    EXPECT_FALSE(h.flow->beginDragExport(track));
+    h.flow->doExport(false);
+    h.flow->doExport(true);
+    EXPECT_EQ(gate.runs.load(), 0);
+    h.flow->endDragExport();
+    EXPECT_FALSE(h.flow->busy());
+    EXPECT_TRUE(h.flow->singleExportEnabled());
+
+    h.dialog.cancel();
+    h.flow->doExport(false);
+    EXPECT_FALSE(h.flow->beginDragExport(track));
+    h.flow->endDragExport();  // no drag of its own: the running export stays busy
+    EXPECT_TRUE(h.flow->busy());
+    gate.release();
+    ASSERT_TRUE(h.finished("Export abgebrochen."));
+    EXPECT_TRUE(h.flow->beginDragExport(track));
+}
+
 TEST(ExportFlow, ChangesToTheSessionDuringAnExportDoNotReachIt) {
     Gate gate;
     Harness h(gate.options());

@@ -9,6 +9,7 @@
 #include "window_harness.h"
 
 #include "core/audio/export_name.h"
+#include "jobs/export/export_body.h"
 #include "session/preferences.h"
 #include "shell/export_commands.h"
 #include "shell/native_command_table.h"
@@ -25,13 +26,17 @@
 #include "ui/window/session_panel.h"
 #include "ui/window/track_row.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace korvani {
@@ -39,11 +44,13 @@ namespace korvani {
 namespace {
 
 struct ExportWindow {
-    ExportWindow() {
+    explicit ExportWindow(const QString& language = QStringLiteral("de"), ExportJobOptions jobOptions = {}) {
         addExportCommands(table, pending, dialog);
-        flow = std::make_unique<ExportFlow>(*session.session, save, preferences);
+        flow = std::make_unique<ExportFlow>(*session.session, save, preferences, std::move(jobOptions));
         window = std::make_unique<MainWindow>(
-            WindowServices{*session.session, chooser, flow.get(), KeySpelling::Sharp, "1.1.0", &preferences}, "de");
+            WindowServices{*session.session, chooser, flow.get(), KeySpelling::Sharp, "1.1.0", &preferences}, language);
+        save.setLanguage(language);
+        QObject::connect(&save, &SaveFlow::notice, window.get(), &MainWindow::showNotice);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
         session.add({fixtures::tone(QStringLiteral("Night Drive.wav"), 1.0, 44100, 2)});
@@ -70,6 +77,28 @@ struct ExportWindow {
     MemoryPreferences preferences;
     std::unique_ptr<ExportFlow> flow;
     std::unique_ptr<MainWindow> window;
+};
+
+// Holds the export job until the test opens it, so the busy state can be looked at.
+struct ExportGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    ExportJobOptions options() {
+        ExportJobOptions o;
+        o.body = [this](const ExportRequest& request, const QDateTime& time) {
+            std::unique_lock lock(mutex);
+            opened.wait(lock, [this] { return open; });
+            return runExport(request, time);
+        };
+        return o;
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
 };
 
 }  // namespace
@@ -180,6 +209,58 @@ private slots:
         QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(dragged.count(), 1);
+    }
+
+    // While an export runs every export control is off; the outcome's notice in the window's
+    // language; the headroom status in both.
+    void noticesAndBusyStatesInBothLanguages() {
+        const QString folder = QDir::temp().filePath(QStringLiteral("kvn-export-panel-notices"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = exportName(QStringLiteral("Night Drive.wav"), QStringLiteral("A Minor"), 120);
+        const struct {
+            const char* language;
+            const char* answer;  // "choose", "cancel" or "fail" (a folder that does not exist)
+            QString notice;
+        } cases[] = {
+            {"de", "choose", QStringLiteral("WAV exportiert: ") + name},
+            {"en", "choose", QStringLiteral("WAV exported: ") + name},
+            {"de", "cancel", QStringLiteral("Export abgebrochen.")},
+            {"en", "cancel", QStringLiteral("Export canceled.")},
+            {"de", "fail", QStringLiteral("Export fehlgeschlagen: ")},
+            {"en", "fail", QStringLiteral("Export failed: ")},
+        };
+        for (const auto& c : cases) {
+            const QString language = QString::fromLatin1(c.language);
+            ExportGate gate;
+            ExportWindow w(language, gate.options());
+            const QString answer = QString::fromLatin1(c.answer);
+            if (answer == QLatin1String("choose")) w.dialog.choose(folder + u'/' + name);
+            else if (answer == QLatin1String("fail")) w.dialog.choose(folder + QStringLiteral("/missing/") + name);
+            else w.dialog.cancel();
+            QFile::remove(folder + u'/' + name);
+            QTest::mouseClick(w.window->editorPanel()->exportPanel()->exportButton()->mainPart(), Qt::LeftButton);
+            QVERIFY(w.flow->busy());
+            w.settle();
+            for (const char* id : {"export", "export-profile", "export-all", "export-all-profile"})
+                QVERIFY2(!w.find<QAbstractButton>(id)->isEnabled(), id);
+            gate.release();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.flow->busy() && w.window->notice()->text().startsWith(c.notice), 60000);
+            for (const char* id : {"export", "export-profile", "export-all", "export-all-profile"})
+                QVERIFY2(w.find<QAbstractButton>(id)->isEnabled(), id);
+            QCOMPARE(QFile::exists(folder + u'/' + name), answer == QLatin1String("choose"));
+            QCOMPARE(w.dialog.shown.back().title,
+                     language == QLatin1String("de") ? QStringLiteral("KVN-Export speichern") : QStringLiteral("Save KVN export"));
+
+            auto* status = w.find<QLabel>("headroom-status");
+            QCOMPARE(status->text(), language == QLatin1String("de") ? QStringLiteral("Unverändert") : QStringLiteral("Unchanged"));
+            QTest::mouseClick(w.window->editorPanel()->exportPanel()->headroom()->button(1), Qt::LeftButton);
+            w.settle();
+            QCOMPARE(status->text(), language == QLatin1String("de")
+                                         ? QString::fromUtf8("Peak max. \u22126 dBFS · nur Absenkung")
+                                         : QString::fromUtf8("Peak max. \u22126 dBFS · attenuation only"));
+        }
+        QDir(folder).removeRecursively();
     }
 
     void headroomToggles() {
