@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "ui/model/save_flow.h"
+#include "ui/model/update_request.h"
 #include "session_harness.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,23 @@ TEST(SaveFlow, NativeErrorTranslatesOnlyTheKnownShellTexts) {
     EXPECT_EQ(nativeError("Permission denied", "de"), "Permission denied");
     EXPECT_EQ(exportExtension("a.b.ZIP"), "zip");
     EXPECT_EQ(exportExtension("wav"), "wav");  // no full stop: the whole name
+}
+
+// The update check is asked for in the window's language and never waited on; its failure is
+// only logged, its success says nothing.
+TEST(UpdateRequest, AsksInTheLanguageAndOnlyLogsAFailure) {
+    SaveHarness h;
+    h.commands.replies["check_for_update"] = {Error{"Update-Prüfung fehlgeschlagen: server down"}, QVariant()};
+    requestUpdateCheck(h.commands, "de");
+    requestUpdateCheck(h.commands, "en");
+    ASSERT_EQ(h.commands.calls.size(), 2u);
+    EXPECT_EQ(std::get<QVariantMap>(h.commands.calls[0].payload), QVariantMap({{"language", "de"}}));
+    EXPECT_EQ(std::get<QVariantMap>(h.commands.calls[1].payload), QVariantMap({{"language", "en"}}));
+    EXPECT_TRUE(diagnostics.isEmpty());  // nothing before the replies arrive
+    ASSERT_TRUE(waitUntil([] { return !diagnostics.isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(diagnostics, QStringList({QString::fromUtf8("Update check failed: Update-Prüfung fehlgeschlagen: server down")}));
+    EXPECT_TRUE(h.notices.isEmpty());
 }
 
 }  // namespace
