@@ -82,7 +82,7 @@ void addExportCommands(NativeCommandTable& table, PendingExportPath& pending, Sa
     NativeCommandTable::Command choose;
     choose.runs = NativeCommandTable::Runs::InBackground;
     choose.textArguments = {QStringLiteral("defaultName"), QStringLiteral("extension"), QStringLiteral("language")};
-    choose.run = [&pending, &dialog](const NativeCall& call) {
+    choose.run = [&pending, &dialog](const NativeCall& call, std::stop_token) {
         return chooseExportPath(pending, dialog, textArgument(call, QStringLiteral("defaultName")),
                                 textArgument(call, QStringLiteral("extension")),
                                 textArgument(call, QStringLiteral("language")));
@@ -93,7 +93,7 @@ void addExportCommands(NativeCommandTable& table, PendingExportPath& pending, Sa
     write.runs = NativeCommandTable::Runs::AtOnce;
     write.rawPayload = true;
     write.notRawMessage = nativeErrors::expectedRawBytes();
-    write.run = [&pending](const NativeCall& call) {
+    write.run = [&pending](const NativeCall& call, std::stop_token) {
         return writePendingExport(pending, std::get<QByteArray>(call.payload));
     };
     table.add(QStringLiteral("write_pending_export"), std::move(write));

@@ -32,6 +32,7 @@ NativeCommandTable::NativeCommandTable(QObject* parent) : QObject(parent), link_
 
 NativeCommandTable::~NativeCommandTable() {
     link_->drop();
+    for (const JobHandle& job : background_) job.requestStop();
     for (const JobHandle& job : background_) job.wait();
 }
 
@@ -51,11 +52,11 @@ void NativeCommandTable::invoke(NativeCall call, std::function<void(NativeReply)
     if (const Status checked = checkArguments(it->first, command, call); !checked)
         return deliver(std::move(done), checked.error());
 
-    if (command.runs == Runs::AtOnce) return deliver(std::move(done), command.run(call));
+    if (command.runs == Runs::AtOnce) return deliver(std::move(done), command.run(call, std::stop_token()));
     std::erase_if(background_, [](const JobHandle& job) { return job.finished(); });
     auto shared = std::make_shared<std::function<void(NativeReply)>>(std::move(done));
-    Result<JobHandle> job = startJob([this, run = command.run, call, shared](std::stop_token) {
-        deliver(std::move(*shared), run(call));
+    Result<JobHandle> job = startJob([this, run = command.run, call, shared](std::stop_token stop) {
+        deliver(std::move(*shared), run(call, stop));
     });
     if (!job) return deliver(std::move(*shared), job.error());
     background_.push_back(*job);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace korvani {
@@ -32,11 +33,14 @@ public:
         QStringList textArguments;   // named text arguments the call must carry
         bool rawPayload = false;     // the call carries raw bytes instead of named arguments
         QString notRawMessage;       // the failure when a raw-payload command gets named arguments
-        std::function<NativeReply(const NativeCall& call)> run;
+        // `stop` is raised when the table goes (the program quits); background commands that
+        // wait on a server or a dialog end early on it. Commands run at once get a token
+        // that is never raised.
+        std::function<NativeReply(const NativeCall& call, std::stop_token stop)> run;
     };
 
     explicit NativeCommandTable(QObject* parent = nullptr);
-    // Waits for background commands still running.
+    // Asks background commands still running to stop, then waits for them.
     ~NativeCommandTable() override;
 
     void add(const QString& name, Command command);
