@@ -16,16 +16,24 @@
 #include "shell/native_command_table.h"
 #include "shell/pending_export_path.h"
 #include "shell/single_instance.h"
+#include "shell/update_command.h"
+#include "shell/update_install.h"
 #include "shell/widget_save_dialog.h"
+#include "shell/widget_update_dialog.h"
 #include "ui/fonts/fonts.h"
 #include "ui/i18n/language.h"
 #include "ui/model/export_flow.h"
 #include "ui/model/save_flow.h"
+#include "ui/model/update_request.h"
 #include "ui/theme/theme.h"
 #include "ui/window/file_chooser.h"
 #include "ui/window/main_window.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
 #include <QTimer>
 
 #include <future>
@@ -44,6 +52,31 @@ std::shared_future<Result<QString>> startDragExport(ExportRequest request) {
     });
     if (!job) promise->set_value(job.error());
     return file;
+}
+
+// The build's updater; builds made for testing may be pointed at a test server, key and
+// certificate through the environment (release builds have no such door).
+UpdaterConfig buildUpdater() {
+    UpdaterConfig config = UpdaterConfig::fromBuild(programVersion());
+#ifdef KORVANI_UPDATE_TEST_OVERRIDES
+    if (const QString endpoint = qEnvironmentVariable("KORVANI_TEST_UPDATE_ENDPOINT"); !endpoint.isEmpty())
+        config.endpoint = QUrl(endpoint);
+    if (const QString key = qEnvironmentVariable("KORVANI_TEST_UPDATE_PUBLIC_KEY"); !key.isEmpty())
+        config.publicKey = key;
+    if (const QString ca = qEnvironmentVariable("KORVANI_TEST_UPDATE_CA_FILE"); !ca.isEmpty())
+        config.extraTrustedCertificates = QSslCertificate::fromPath(ca);
+#endif
+    return config;
+}
+
+// Versions left behind by the last update go, off the interface thread; what stays is logged.
+void removeReplacedVersions(const QString& programFilePath) {
+    (void)startJob([programFilePath](std::stop_token) {
+        Result<InstallTree> tree = locateInstallTree(programFilePath);
+        if (!tree) return;  // not an installed tree (a build folder): nothing to tidy
+        for (const QString& left : removeOldVersions(*tree))
+            logDiagnostic(QStringLiteral("Old version not removed"), left);
+    });
 }
 
 }  // namespace
@@ -81,15 +114,26 @@ ShellApp::Outcome ShellApp::start(const QStringList& arguments, const QString& w
     // 3. Links and files open with the system's programs through QDesktopServices; nothing to
     // set up beyond its defaults.
     steps_.append(QStringLiteral("links"));
-    // 4. The export destination kept between the two saving commands.
+    // 4. The updater: its configuration, the message dialog, and the tidying of versions an
+    // earlier update replaced.
+    if (!options_.updater) options_.updater = buildUpdater();
+    if (options_.updateDialog == nullptr) {
+        ownUpdateDialog_ = std::make_unique<WidgetUpdateDialog>();
+        options_.updateDialog = ownUpdateDialog_.get();
+    }
+    if (!options_.restart) options_.restart = [this](const QString& program) { restartInto(program); };
+    removeReplacedVersions(options_.updater->programFilePath);
+    steps_.append(QStringLiteral("updater"));
+    // 5. The export destination kept between the two saving commands.
     pending_ = std::make_unique<PendingExportPath>();
     steps_.append(QStringLiteral("pending-export-path"));
-    // 5. The native command table.
+    // 6. The native command table.
     commands_ = std::make_unique<NativeCommandTable>();
     addExportCommands(*commands_, *pending_, *options_.saveDialog);
+    addUpdateCommand(*commands_, *options_.updater, *options_.updateDialog, options_.restart);
     steps_.append(QStringLiteral("commands"));
 
-    // 6. Once the event loop runs, the window.
+    // 7. Once the event loop runs, the window.
     QTimer::singleShot(0, this, &ShellApp::createWindow);
     return Outcome::Run;
 }
@@ -133,6 +177,18 @@ void ShellApp::createWindow() {
     steps_.append(QStringLiteral("window"));
     window_->show();
     emit windowShown(window_);
+    // The language is known: ask once whether a newer version exists, without waiting.
+    requestUpdateCheck(*commands_, language_);
+}
+
+void ShellApp::restartInto(const QString& program) {
+    instance_->close();
+    if (!QProcess::startDetached(program, {})) {
+        logDiagnostic(QStringLiteral("Update restart failed"), program);
+        instance_->claim({}, {});  // be the running copy again
+        return;
+    }
+    QCoreApplication::quit();
 }
 
 }  // namespace korvani

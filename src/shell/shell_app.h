@@ -5,6 +5,7 @@
 
 #include "session/analysis_stage.h"
 #include "session/player.h"
+#include "shell/updater_config.h"
 #include "ui/window/main_window.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvani {
 
@@ -25,6 +27,7 @@ class SaveDialog;
 class SaveFlow;
 class Session;
 class SingleInstance;
+class UpdateDialog;
 
 // What the program is started with; tests replace the parts that reach the system.
 struct ShellOptions {
@@ -36,6 +39,10 @@ struct ShellOptions {
     FileChooser* chooser = nullptr;           // Qt's file dialog when null
     SaveDialog* saveDialog = nullptr;         // Qt's save dialog when null
     PreferencesStore* preferences = nullptr;  // the user's settings when null
+    std::optional<UpdaterConfig> updater;     // the build's endpoint, key and install tree when empty
+    UpdateDialog* updateDialog = nullptr;     // Qt's message box when null
+    // Starts the freshly installed program; ShellApp::restartInto when empty.
+    std::function<void(const QString& program)> restart;
 
     static ShellOptions system();
 };
@@ -57,11 +64,17 @@ public:
     // The steps taken so far, by name, for the start-up order's test.
     const QStringList& steps() const { return steps_; }
     MainWindow* window() const { return window_; }
+    NativeCommandTable* commands() const { return commands_.get(); }
     Session* session() const { return session_.get(); }
     SingleInstance* singleInstance() const { return instance_.get(); }
 
 signals:
     void windowShown(MainWindow* window);
+
+public:
+    // After an update: stops being the running copy (or the new one would hand over to this
+    // one and end), starts `program` and quits. When it cannot be started this copy goes on.
+    void restartInto(const QString& program);
 
 private:
     void createWindow();
@@ -71,6 +84,7 @@ private:
     QString language_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<SaveDialog> ownSaveDialog_;
+    std::unique_ptr<UpdateDialog> ownUpdateDialog_;
     std::unique_ptr<FileChooser> ownChooser_;
     std::unique_ptr<PreferencesStore> ownPreferences_;
     std::unique_ptr<PendingExportPath> pending_;

@@ -11,11 +11,13 @@
 #include "ui/controls/select_source.h"
 #include "shell/shell_app.h"
 #include "shell/single_instance.h"
+#include "shell/update_dialog.h"
 #include "ui/window/file_chooser.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 
 namespace korvani {
@@ -27,11 +29,26 @@ public:
     void chooseAudioFiles(QWidget*, std::function<void(const QStringList&)>) override {}
 };
 
+class NeverAsked : public UpdateDialog {
+public:
+    bool askToInstall(const UpdateDialogTexts&, std::stop_token) override {
+        ++asked;
+        return false;
+    }
+    std::atomic<int> asked = 0;
+};
+
+QStringList diagnostics;
+void captureDiagnostics(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QByteArray(context.category) == "korvani.diagnostic") diagnostics << message;
+}
+
 struct Environment {
     QTemporaryDir runtime;
     testing::FakeSaveDialog dialog;
     MemoryPreferences preferences;
     NoChooser chooser;
+    NeverAsked updateDialog;
 
     ShellOptions options() {
         ShellOptions options;
@@ -42,6 +59,16 @@ struct Environment {
         options.chooser = &chooser;
         options.saveDialog = &dialog;
         options.preferences = &preferences;
+        // A closed local port: the check fails at once and no test reaches a real server.
+        UpdaterConfig updater;
+        updater.endpoint = QUrl(QStringLiteral("https://127.0.0.1:9/kvn/downloads/latest.json"));
+        updater.publicKey = UpdaterConfig::fromBuild(QStringLiteral("1.1.0")).publicKey;
+        updater.installedVersion = QStringLiteral("1.1.0");
+        updater.target = QStringLiteral("linux-x86_64");
+        updater.programFilePath = QCoreApplication::applicationFilePath();
+        options.updater = updater;
+        options.updateDialog = &updateDialog;
+        options.restart = [](const QString&) { QFAIL("nothing was installed"); };
         return options;
     }
 };
@@ -56,7 +83,7 @@ private slots:
         Environment env;
         ShellApp shell(env.options());
         QCOMPARE(shell.start({QStringLiteral("korvani")}, QDir::currentPath()), ShellApp::Outcome::Run);
-        QCOMPARE(shell.steps(), QStringList({"single-instance", "dialogs", "links", "pending-export-path", "commands"}));
+        QCOMPARE(shell.steps(), QStringList({"single-instance", "dialogs", "links", "updater", "pending-export-path", "commands"}));
         QVERIFY(shell.window() == nullptr);  // not before the event loop runs
         QVERIFY(shell.singleInstance()->isListening());
         QTRY_VERIFY(shell.window() != nullptr);
@@ -65,6 +92,23 @@ private slots:
         QCOMPARE(shell.window()->windowTitle(), QStringLiteral("Korvani"));
         QVERIFY(shell.window()->isVisible());
         QCOMPARE(shell.window()->minimumSize(), QSize(1440, 840));
+    }
+
+    // Once the window is there the shell is asked once for an update in the window's
+    // language; the failure only reaches the diagnostic log.
+    void updateCheckOnceTheWindowIsThere() {
+        Environment env;
+        diagnostics.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureDiagnostics);
+        ShellApp shell(env.options());
+        QCOMPARE(shell.start({QStringLiteral("korvani")}, QDir::currentPath()), ShellApp::Outcome::Run);
+        QTRY_VERIFY(shell.window() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!diagnostics.isEmpty(), 20000);
+        qInstallMessageHandler(previous);
+        QCOMPARE(diagnostics.size(), 1);
+        QVERIFY2(diagnostics.front().startsWith(QString::fromUtf8("Update check failed: Update-Prüfung fehlgeschlagen: ")),
+                 qPrintable(diagnostics.front()));
+        QCOMPARE(env.updateDialog.asked.load(), 0);
     }
 
     // A second launch ends at once without a window; the running copy's window comes back
