@@ -5,7 +5,9 @@
 // second launch that hands over to the running copy, which comes forward.
 
 #include "fake_save_dialog.h"
+#include "https_test_server.h"
 #include "session_harness.h"
+#include "stall_watchdog.h"
 
 #include "session/preferences.h"
 #include "ui/controls/select_source.h"
@@ -14,6 +16,8 @@
 #include "shell/update_dialog.h"
 #include "ui/window/file_chooser.h"
 
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +113,48 @@ private slots:
         QVERIFY2(diagnostics.front().startsWith(QString::fromUtf8("Update check failed: Update-Prüfung fehlgeschlagen: ")),
                  qPrintable(diagnostics.front()));
         QCOMPARE(env.updateDialog.asked.load(), 0);
+    }
+
+    // A server that keeps the check waiting holds nothing up: the window paints and takes
+    // keys meanwhile, and the program's end does not wait for the answer.
+    void aSlowServerHoldsNothingUp() {
+        Environment env;
+        QString failure;
+        std::unique_ptr<testing::HttpsTestServer> server = testing::HttpsTestServer::start(env.runtime.path(), &failure);
+        QVERIFY2(server != nullptr, qPrintable(failure));
+        server->serve("/kvn/downloads/latest.json", testing::TestRoute(204, {}, "application/json", 10000));
+        ShellOptions options = env.options();
+        options.updater->endpoint = server->url("/kvn/downloads/latest.json");
+        options.updater->extraTrustedCertificates = {server->certificate()};
+        auto shell = std::make_unique<ShellApp>(options);
+        QCOMPARE(shell->start({QStringLiteral("korvani")}, QDir::currentPath()), ShellApp::Outcome::Run);
+        QTRY_VERIFY(shell->window() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(server->requestsFor("/kvn/downloads/latest.json") == 1, 10000);
+
+        testing::StallWatchdog watchdog;
+        watchdog.start();
+        auto* field = shell->window()->findChild<QLineEdit*>(QStringLiteral("bpm"));
+        QVERIFY(field != nullptr);
+        int painted = 0;
+        for (int i = 0; i < 10; ++i) {
+            shell->window()->repaint();
+            ++painted;
+            QTest::qWait(100);
+        }
+        QTest::keyClick(shell->window(), Qt::Key_Tab);  // the window takes keys
+        QTest::qWait(100);
+        watchdog.stop();
+        QCOMPARE(painted, 10);
+        qInfo("while the check waits: longest busy stretch %.2f ms CPU, %lld ms wall, %d ticks", watchdog.worstCpuGapMs(),
+              static_cast<long long>(watchdog.worstWallGapMs()), watchdog.ticks());
+        QVERIFY(watchdog.ticks() > 20);
+        QVERIFY2(watchdog.worstCpuGapMs() < 50.0, qPrintable(QString::number(watchdog.worstCpuGapMs())));
+
+        QElapsedTimer ending;
+        ending.start();
+        shell.reset();
+        qInfo("ended %lld ms after the quit", static_cast<long long>(ending.elapsed()));
+        QVERIFY2(ending.elapsed() < 3000, qPrintable(QString::number(ending.elapsed())));
     }
 
     // A second launch ends at once without a window; the running copy's window comes back
