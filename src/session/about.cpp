@@ -10,7 +10,7 @@ namespace korvani {
 QString programVersion() { return QStringLiteral(KORVANI_VERSION); }
 
 std::span<const ShippedComponent> shippedComponents() {
-    static constexpr std::array<ShippedComponent, 14> list = {{
+    static constexpr std::array<ShippedComponent, 15> list = {{
         {"Essentia (algorithms followed in src/dsp)", "tempo, key and tuning analysis", "AGPL-3.0-or-later", "essentia.copyright"},
         {"libKeyFinder (method and choices followed in src/dsp/keycheck)", "key cross-check", "GPL-3.0-or-later", "libkeyfinder.copyright"},
         {"Qt 6", "interface, events, settings, network", "LGPL-3.0-only OR GPL-2.0-only OR GPL-3.0-only", "qt6.copyright"},
@@ -20,6 +20,7 @@ std::span<const ShippedComponent> shippedComponents() {
         {"FFTW 3", "Fourier transforms", "GPL-2.0-or-later", "fftw3.copyright"},
         {"RtAudio", "audio output", "MIT", "rtaudio.copyright"},
         {"libsodium", "update signature checks", "ISC", "libsodium.copyright"},
+        {"libarchive", "unpacking updates", "BSD-2-Clause", "libarchive.copyright"},
         {"minizip", "ZIP archives", "Zlib", "minizip.copyright"},
         {"zlib", "ZIP checksums", "Zlib", "zlib.copyright"},
         {"Inter (font)", "interface text", "OFL-1.1", "inter.copyright"},
