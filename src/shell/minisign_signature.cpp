@@ -80,6 +80,13 @@ bool verifyDetached(const QByteArray& signature, const unsigned char* message, u
 
 }  // namespace
 
+Status checkMinisignPublicKey(const QString& publicKeyBase64) {
+    const auto keyBlob = readPublicKey(publicKeyBase64);
+    if (!keyBlob)
+        return keyBlob.error();
+    return succeeded();
+}
+
 Status verifyMinisignature(const QString& publicKeyBase64, const QByteArray& data,
                            const QString& signatureBase64, const QString& expectedVersion) {
     if (sodium_init() < 0)

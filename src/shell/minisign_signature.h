@@ -16,6 +16,10 @@ namespace korvani {
 // legacy "Ed" form; checks the key id, the signature and the global signature over signature ||
 // trusted comment. When the trusted comment has a tab-separated field starting "version:", the
 // version after it (leading 'v's dropped) must equal `expectedVersion`. English error texts.
+// Whether `publicKeyBase64` reads as such a public key (a broken setting fails before
+// anything is fetched); the English reason when not.
+Status checkMinisignPublicKey(const QString& publicKeyBase64);
+
 Status verifyMinisignature(const QString& publicKeyBase64, const QByteArray& data,
                            const QString& signatureBase64, const QString& expectedVersion);
 

@@ -25,18 +25,6 @@ bool isHttpsAddress(const QUrl& url) {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
-// The key's shape only (the two lines of a minisign .pub file, an Ed25519 key in the
-// second), so a broken build setting fails before anything is fetched; the signature
-// check reads it fully.
-bool isReadablePublicKey(const QString& publicKey) {
-    const auto file = QByteArray::fromBase64Encoding(publicKey.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!file || publicKey.isEmpty()) return false;
-    const QList<QByteArray> lines = file.decoded.trimmed().split('\n');
-    if (lines.size() != 2 || !lines[0].startsWith("untrusted comment:")) return false;
-    const auto key = QByteArray::fromBase64Encoding(lines[1].trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    return key && key.decoded.size() == 42 && key.decoded.startsWith("Ed");
-}
-
 struct Offer {
     QString version;
     UpdateEntry entry;
@@ -101,8 +89,8 @@ Result<UpdateOutcome> checkForUpdate(const UpdaterConfig& config, const QString&
     if (!isHttpsAddress(config.endpoint))
         return prefixed(texts::updateCheckNotStarted(german),
                         QStringLiteral("the update address is not https: %1").arg(config.endpoint.toDisplayString()));
-    if (!isReadablePublicKey(config.publicKey))
-        return prefixed(texts::updateCheckNotStarted(german), QStringLiteral("the update public key cannot be read"));
+    if (const Status key = checkMinisignPublicKey(config.publicKey); !key)
+        return prefixed(texts::updateCheckNotStarted(german), key.message());
     if (!installed)
         return prefixed(texts::updateCheckNotStarted(german),
                         QStringLiteral("the installed version is not a semantic version: %1").arg(config.installedVersion));

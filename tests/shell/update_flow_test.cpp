@@ -202,8 +202,8 @@ TEST_F(UpdateFlow, ABadConfigurationFetchesNothing) {
     } cases[] = {
         {"plain http endpoint", plain, key.publicKey, "en", "Update check could not be started: the update address is not https"},
         {"plain http endpoint, German", plain, key.publicKey, "de", "Update-Prüfung konnte nicht gestartet werden: "},
-        {"key not base64", config.endpoint, "???", "en", "Update check could not be started: the update public key"},
-        {"key file without a key", config.endpoint, wrongKey, "en", "Update check could not be started: the update public key"},
+        {"key not base64", config.endpoint, "???", "en", "Update check could not be started: the public key is not valid base64"},
+        {"key file without a key", config.endpoint, wrongKey, "en", "Update check could not be started: the public key is not valid base64"},
     };
     offer(QByteArray(), 204);
     for (const auto& c : cases) {
