@@ -30,15 +30,20 @@ struct Offer {
     UpdateEntry entry;
 };
 
+Result<HttpsAnswer> fetch(const UpdaterConfig& config, const QUrl& url, const QByteArray& accept, qint64 maxBytes,
+                          std::stop_token stop) {
+    HttpsGet get;
+    get.url = url;
+    get.accept = accept;
+    get.maxBytes = maxBytes;
+    get.extraTrustedCertificates = config.extraTrustedCertificates;
+    return httpsGet(get, stop);
+}
+
 // None when the server has nothing newer for us.
 Result<std::optional<Offer>> fetchOffer(const UpdaterConfig& config, const SemanticVersion& installed,
                                         std::stop_token stop) {
-    HttpsGet get;
-    get.url = config.endpoint;
-    get.accept = "application/json";
-    get.maxBytes = kMaxManifestBytes;
-    get.extraTrustedCertificates = config.extraTrustedCertificates;
-    const Result<HttpsAnswer> answer = httpsGet(get, stop);
+    const Result<HttpsAnswer> answer = fetch(config, config.endpoint, "application/json", kMaxManifestBytes, stop);
     const QString notFetched = QStringLiteral("no valid release JSON could be fetched: ");
     if (!answer) return Error{notFetched + answer.message()};
     if (answer->status == 204) return std::optional<Offer>();
@@ -62,12 +67,8 @@ Result<QString> install(const UpdaterConfig& config, const Offer& offer, std::st
     const Result<InstallTree> tree = locateInstallTree(config.programFilePath);
     if (!tree) return tree.error();
 
-    HttpsGet get;
-    get.url = offer.entry.url;
-    get.accept = "application/octet-stream";
-    get.maxBytes = kMaxArchiveBytes;
-    get.extraTrustedCertificates = config.extraTrustedCertificates;
-    const Result<HttpsAnswer> answer = httpsGet(get, stop);
+    const Result<HttpsAnswer> answer =
+        fetch(config, offer.entry.url, "application/octet-stream", kMaxArchiveBytes, stop);
     const QString notDownloaded = QStringLiteral("the update could not be downloaded: ");
     if (!answer) return Error{notDownloaded + answer.message()};
     if (!isSuccess(answer->status)) return Error{notDownloaded + QStringLiteral("HTTP status %1").arg(answer->status)};

@@ -8,6 +8,7 @@
 #include "fake_save_dialog.h"
 #include "fixtures.h"
 #include "jobs/export/export_body.h"
+#include "export_gate.h"
 #include "session_harness.h"
 #include "shell/export_commands.h"
 
@@ -31,31 +32,7 @@ using korvani::testing::failure;
 using korvani::testing::success;
 using korvani::testing::waitUntil;
 
-// Holds the export job until the test lets it go, and counts how often it ran.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    std::atomic<int> runs{0};
-    ExportRequest seen;
-
-    ExportJobOptions options() {
-        ExportJobOptions o;
-        o.body = [this](const ExportRequest& request, const QDateTime& time) {
-            ++runs;
-            std::unique_lock lock(mutex);
-            seen = request;
-            opened.wait(lock, [this] { return open; });
-            return runExport(request, time);
-        };
-        return o;
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        open = true;
-        opened.notify_all();
-    }
-};
+using Gate = korvani::testing::ExportGate;
 
 // A session whose exports are saved through the shell's real commands, with the dialog
 // answered by the test.

@@ -4,12 +4,12 @@
 // The export panel and the two split buttons in the window, over the real export flow with
 // the save dialog answered by the test.
 
+#include "export_gate.h"
 #include "fake_save_dialog.h"
 #include "fixtures.h"
 #include "window_harness.h"
 
 #include "core/audio/export_name.h"
-#include "jobs/export/export_body.h"
 #include "session/preferences.h"
 #include "shell/export_commands.h"
 #include "shell/native_command_table.h"
@@ -34,9 +34,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <thread>
 
 namespace korvani {
@@ -77,28 +75,6 @@ struct ExportWindow {
     MemoryPreferences preferences;
     std::unique_ptr<ExportFlow> flow;
     std::unique_ptr<MainWindow> window;
-};
-
-// Holds the export job until the test opens it, so the busy state can be looked at.
-struct ExportGate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-
-    ExportJobOptions options() {
-        ExportJobOptions o;
-        o.body = [this](const ExportRequest& request, const QDateTime& time) {
-            std::unique_lock lock(mutex);
-            opened.wait(lock, [this] { return open; });
-            return runExport(request, time);
-        };
-        return o;
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        open = true;
-        opened.notify_all();
-    }
 };
 
 }  // namespace
@@ -232,7 +208,7 @@ private slots:
         };
         for (const auto& c : cases) {
             const QString language = QString::fromLatin1(c.language);
-            ExportGate gate;
+            testing::ExportGate gate;
             ExportWindow w(language, gate.options());
             const QString answer = QString::fromLatin1(c.answer);
             if (answer == QLatin1String("choose")) w.dialog.choose(folder + u'/' + name);
