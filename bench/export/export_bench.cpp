@@ -85,7 +85,7 @@ void memcpyCrc(benchmark::State& state) {
     const QByteArray source(archiveBytes(), '\x5a');
     for (auto _ : state) {
         QByteArray copy(source.size(), Qt::Uninitialized);
-        preferLargePages(copy.data(), static_cast<std::size_t>(copy.size()));
+        korvani::preferLargePages(copy.data(), static_cast<std::size_t>(copy.size()));
         std::memcpy(copy.data(), source.constData(), static_cast<std::size_t>(source.size()));
         uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(copy.constData()), static_cast<uInt>(copy.size()));
         benchmark::DoNotOptimize(crc);
