@@ -36,6 +36,7 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -53,6 +54,8 @@ std::shared_future<Result<QString>> startDragExport(ExportRequest request) {
     if (!job) promise->set_value(job.error());
     return file;
 }
+
+constexpr std::chrono::milliseconds kUpdateCheckDelay{1000};
 
 // The build's updater; builds made for testing may be pointed at a test server, key and
 // certificate through the environment (release builds have no such door).
@@ -114,15 +117,13 @@ ShellApp::Outcome ShellApp::start(const QStringList& arguments, const QString& w
     // 3. Links and files open with the system's programs through QDesktopServices; nothing to
     // set up beyond its defaults.
     steps_.append(QStringLiteral("links"));
-    // 4. The updater: its configuration, the message dialog, and the tidying of versions an
-    // earlier update replaced.
+    // 4. The updater: its configuration and the message dialog.
     if (!options_.updater) options_.updater = buildUpdater();
     if (options_.updateDialog == nullptr) {
         ownUpdateDialog_ = std::make_unique<WidgetUpdateDialog>();
         options_.updateDialog = ownUpdateDialog_.get();
     }
     if (!options_.restart) options_.restart = [this](const QString& program) { restartInto(program); };
-    removeReplacedVersions(options_.updater->programFilePath);
     steps_.append(QStringLiteral("updater"));
     // 5. The export destination kept between the two saving commands.
     pending_ = std::make_unique<PendingExportPath>();
@@ -177,8 +178,14 @@ void ShellApp::createWindow() {
     steps_.append(QStringLiteral("window"));
     window_->show();
     emit windowShown(window_);
-    // The language is known: ask once whether a newer version exists, without waiting.
-    requestUpdateCheck(*commands_, language_);
+    // The language is known: ask once whether a newer version exists, without waiting. A
+    // moment later, so loading the network and TLS libraries on the check's thread does not
+    // compete with the window's first frames.
+    // The versions an earlier update replaced are tidied away then too.
+    QTimer::singleShot(kUpdateCheckDelay, this, [this] {
+        removeReplacedVersions(options_.updater->programFilePath);
+        requestUpdateCheck(*commands_, language_);
+    });
 }
 
 void ShellApp::restartInto(const QString& program) {

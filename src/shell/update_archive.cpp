@@ -3,12 +3,12 @@
 
 #include "shell/update_archive.h"
 
+#include "shell/archive_library.h"
+
 #include <QFile>
 #include <QHash>
 #include <QList>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,8 +35,11 @@ struct Member {
     QByteArray linkTarget;
 };
 
+// Valid once openArchive has loaded the library; every other call comes after it.
+const ArchiveLibrary& lib() { return *loadArchiveLibrary().value(); }
+
 struct ArchiveFree {
-    void operator()(archive* reader) const { archive_read_free(reader); }
+    void operator()(archive* reader) const { lib().archive_read_free(reader); }
 };
 using ArchiveReader = std::unique_ptr<archive, ArchiveFree>;
 
@@ -49,18 +52,20 @@ QString shown(const QByteArray& path) {
 }
 
 QString libraryError(archive* reader) {
-    const char* text = archive_error_string(reader);
+    const char* text = lib().archive_error_string(reader);
     return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
 }
 
 Result<ArchiveReader> openArchive(const QByteArray& data) {
-    ArchiveReader reader(archive_read_new());
+    if (const Result<const ArchiveLibrary*> loaded = loadArchiveLibrary(); !loaded)
+        return Result<ArchiveReader>::failure(QStringLiteral("the archive library could not be loaded: %1").arg(loaded.message()));
+    ArchiveReader reader(lib().archive_read_new());
     if (!reader)
         return Result<ArchiveReader>::failure(QStringLiteral("the archive reader could not be created"));
-    archive_read_support_filter_gzip(reader.get());
-    archive_read_support_format_tar(reader.get());
+    lib().archive_read_support_filter_gzip(reader.get());
+    lib().archive_read_support_format_tar(reader.get());
     // libarchive only reads the buffer.
-    if (archive_read_open_memory(reader.get(), const_cast<char*>(data.constData()), size_t(data.size())) != ARCHIVE_OK)
+    if (lib().archive_read_open_memory(reader.get(), const_cast<char*>(data.constData()), size_t(data.size())) != ARCHIVE_OK)
         return Result<ArchiveReader>::failure(
             QStringLiteral("the update archive cannot be read: %1").arg(libraryError(reader.get())));
     return reader;
@@ -69,10 +74,10 @@ Result<ArchiveReader> openArchive(const QByteArray& data) {
 // ARCHIVE_OK with the next entry, ARCHIVE_EOF at the end, a failure otherwise. Only a gzip
 // stream counts: an uncompressed tar would otherwise pass through libarchive's null filter.
 Result<int> nextHeader(archive* reader, archive_entry** entry) {
-    const int status = archive_read_next_header(reader, entry);
+    const int status = lib().archive_read_next_header(reader, entry);
     if (status != ARCHIVE_OK && status != ARCHIVE_EOF)
         return Result<int>::failure(QStringLiteral("the update archive is damaged: %1").arg(libraryError(reader)));
-    if (archive_filter_code(reader, 0) != ARCHIVE_FILTER_GZIP)
+    if (lib().archive_filter_code(reader, 0) != ARCHIVE_FILTER_GZIP)
         return Result<int>::failure(QStringLiteral("the update archive is not gzip-compressed"));
     return status;
 }
@@ -88,7 +93,7 @@ QList<QByteArray> components(const QByteArray& path) {
 
 Result<Member> readMember(archive_entry* entry) {
     using R = Result<Member>;
-    const char* name = archive_entry_pathname(entry);
+    const char* name = lib().archive_entry_pathname(entry);
     if (!name || !*name)
         return R::failure(QStringLiteral("the update archive holds a member without a name"));
     const QByteArray raw(name);
@@ -100,19 +105,19 @@ Result<Member> readMember(archive_entry* entry) {
 
     Member member;
     member.path = parts.join('/');
-    if (archive_entry_hardlink(entry))
+    if (lib().archive_entry_hardlink(entry))
         return R::failure(QStringLiteral("the update archive holds a hard link: %1").arg(shown(raw)));
-    switch (archive_entry_filetype(entry)) {
+    switch (lib().archive_entry_filetype(entry)) {
     case AE_IFREG:
         member.kind = MemberKind::File;
-        member.executable = (archive_entry_perm(entry) & 0111) != 0;
+        member.executable = (lib().archive_entry_perm(entry) & 0111) != 0;
         break;
     case AE_IFDIR:
         member.kind = MemberKind::Folder;
         break;
     case AE_IFLNK: {
         member.kind = MemberKind::Link;
-        const char* target = archive_entry_symlink(entry);
+        const char* target = lib().archive_entry_symlink(entry);
         member.linkTarget = target ? QByteArray(target) : QByteArray();
         if (member.linkTarget.isEmpty() || member.linkTarget.startsWith('/'))
             return R::failure(QStringLiteral("the update archive holds a link pointing outside: %1").arg(shown(raw)));
@@ -229,7 +234,7 @@ Status writeFile(archive* reader, const QByteArray& path, bool executable) {
     std::array<char, 64 * 1024> buffer{};
     Status status = succeeded();
     while (status) {
-        const la_ssize_t got = archive_read_data(reader, buffer.data(), buffer.size());
+        const la_ssize_t got = lib().archive_read_data(reader, buffer.data(), buffer.size());
         if (got == 0)
             break;
         if (got < 0) {
@@ -274,7 +279,7 @@ Status extractUpdateArchive(const QByteArray& archive, const QString& folder) {
         if (!status)
             return status.error();
         // The second read must see what the first one checked.
-        if (*status != ARCHIVE_OK || components(QByteArray(archive_entry_pathname(entry))).join('/') != member.path)
+        if (*status != ARCHIVE_OK || components(QByteArray(lib().archive_entry_pathname(entry))).join('/') != member.path)
             return failure(QStringLiteral("the update archive changed while it was read"));
 
         QList<QByteArray> parts = components(member.path);
