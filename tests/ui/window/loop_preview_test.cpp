@@ -23,13 +23,6 @@ using testing::WindowFixture;
 
 namespace {
 
-// 20 s at 120 BPM: ten bars from Sample 0, slices 1–4 and 5–8.
-void twentySecondTrack(WindowFixture& f) {
-    f.session.add({fixtures::tone(QStringLiteral("loops.wav"), 20.0, 44100, 2)});
-    f.settle();
-    f.session.stage->answer(testing::success(120, QStringLiteral("A Minor")));
-}
-
 QPoint inSlice(LoopOverlayView* overlay, const LoopPreviewSegment& slice, const Track& track) {
     const double frames = static_cast<double>(track.buffer->frames());
     const double middle = (static_cast<double>(slice.startSample + slice.endSample) / 2) / frames;
@@ -61,8 +54,8 @@ private slots:
 
     void clicksPreviewStopAndSwitch() {
         WindowFixture f;
-        twentySecondTrack(f);
-        f.settle();
+        // 20 s at 120 BPM: ten bars from Sample 0, slices 1–4 and 5–8.
+        f.addReadyTrack(QStringLiteral("loops.wav"), 20.0, 120, QStringLiteral("A Minor"));
         LoopOverlayView* overlay = f.window->loopOverlay();
         QCOMPARE(overlay->geometry(), overlay->parentWidget()->rect());
         const auto slices = overlay->slices();
@@ -107,8 +100,8 @@ private slots:
     // Typing a tempo ends the preview and lays the slices out for the new tempo.
     void tempoTypingEndsThePreview() {
         WindowFixture f;
-        twentySecondTrack(f);
-        f.settle();
+        // 20 s at 120 BPM: ten bars from Sample 0, slices 1–4 and 5–8.
+        f.addReadyTrack(QStringLiteral("loops.wav"), 20.0, 120, QStringLiteral("A Minor"));
         LoopOverlayView* overlay = f.window->loopOverlay();
         QTest::mouseClick(overlay, Qt::LeftButton, {}, inSlice(overlay, overlay->slices()[0], f.session.at(0)));
         f.settle();
@@ -127,8 +120,8 @@ private slots:
     // Over the slices, Ctrl with the wheel zooms as it does over the bare waveform.
     void wheelReachesTheWaveform() {
         WindowFixture f;
-        twentySecondTrack(f);
-        f.settle();
+        // 20 s at 120 BPM: ten bars from Sample 0, slices 1–4 and 5–8.
+        f.addReadyTrack(QStringLiteral("loops.wav"), 20.0, 120, QStringLiteral("A Minor"));
         LoopOverlayView* overlay = f.window->loopOverlay();
         const QPointF at(overlay->width() / 2.0, overlay->height() / 2.0);
         QWheelEvent wheel(at, overlay->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,

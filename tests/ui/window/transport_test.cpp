@@ -4,7 +4,6 @@
 // The transport row driven as a user would: the play button and the Space key, the
 // metronome button and its mixer.
 
-#include "fixtures.h"
 #include "window_harness.h"
 
 #include "ui/controls/accessibility.h"
@@ -25,13 +24,6 @@ using testing::WindowFixture;
 
 namespace {
 
-void oneReadyTrack(WindowFixture& f) {
-    f.session.add({fixtures::tone(QStringLiteral("transport.wav"), 1.0, 44100, 2)});
-    f.settle();
-    f.session.stage->answer(testing::success(120, QStringLiteral("A Minor")));
-    f.settle();
-}
-
 void pressSpace(QWidget* target, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, modifiers, QStringLiteral(" "), autoRepeat);
     QApplication::sendEvent(target, &press);
@@ -48,7 +40,7 @@ class TransportTest : public QObject {
 private slots:
     void playButtonToggles() {
         WindowFixture f;
-        oneReadyTrack(f);
+        f.addReadyTrack(QStringLiteral("transport.wav"), 1.0, 120, QStringLiteral("A Minor"));
         RoundButton* play = f.find<RoundButton>("play");
         QCOMPARE(play->accessibleName(), QStringLiteral("Ab Schnitt abspielen"));
         QCOMPARE(play->iconName(), QStringLiteral("play_arrow"));
@@ -90,7 +82,7 @@ private slots:
         };
         for (const auto& c : kCases) {
             WindowFixture f;
-            oneReadyTrack(f);
+            f.addReadyTrack(QStringLiteral("transport.wav"), 1.0, 120, QStringLiteral("A Minor"));
             QWidget* target = f.window.get();
             switch (c.focus) {
             case Window: f.window->setFocus(); break;
@@ -119,7 +111,7 @@ private slots:
     // and reset on a double-click.
     void metronomeAndMixer() {
         WindowFixture f;
-        oneReadyTrack(f);
+        f.addReadyTrack(QStringLiteral("transport.wav"), 1.0, 120, QStringLiteral("A Minor"));
         RoundButton* metronome = f.find<RoundButton>("metronome");
         QWidget* mixer = f.find<QWidget>("transport-mix");
         QCOMPARE(metronome->toolTip(), QStringLiteral("Metronom zum aktuellen BPM-Wert"));

@@ -3,6 +3,7 @@
 
 #include "window_harness.h"
 
+#include "fixtures.h"
 #include "playback/offline_renderer.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,13 @@ void WindowFixture::settle() {
     session.settle();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+void WindowFixture::addReadyTrack(const QString& name, double seconds, double bpm, const QString& key) {
+    session.add({fixtures::tone(name, seconds, 44100, 2)});
+    settle();
+    session.stage->answer(success(bpm, key));
+    settle();
 }
 
 }  // namespace korvani::testing

@@ -32,6 +32,9 @@ struct WindowFixture {
 
     // Runs the window's pending refresh.
     void settle();
+    // Adds a generated tone of `seconds` named `name` and answers its analysis with a tempo
+    // and key, then settles: one ready track.
+    void addReadyTrack(const QString& name, double seconds, double bpm, const QString& key);
     template <typename T>
     T* find(const QString& objectName) const {
         return window->findChild<T*>(objectName);
