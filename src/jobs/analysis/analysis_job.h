@@ -40,7 +40,7 @@ using AnalysisJobBody = std::function<void(std::vector<float> audio, std::stop_t
 
 // Tempo stage, then key and tuning stage, composed into the record; anything that escapes
 // them becomes the error message. `threads` spreads each stage's sections: 0 over the
-// machine's cores, as the program does; a count above 0 as given.
+// cores the process may use, as the program does; a count above 0 as given.
 AnalysisJobBody standardAnalysisBody(int threads = 0);
 
 struct AnalysisOptions {

@@ -35,7 +35,7 @@ TonalDetectors standardTonalDetectors();
 
 struct TonalStageOptions {
     // Sections are independent and give exactly the single-thread result side by side.
-    // 0 spreads them over the machine's cores (sectionThreads); a count above 0 is used as is.
+    // 0 spreads them over the usable cores (sectionThreads); a count above 0 is used as is.
     int threads = 0;
     // Raised when the answer is no longer wanted: no further section starts and the stage
     // fails with "stopped".

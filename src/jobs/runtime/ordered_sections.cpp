@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "jobs/runtime/ordered_sections.h"
+#include "jobs/runtime/usable_cores.h"
 
 #include <algorithm>
 #include <semaphore>
@@ -12,8 +13,7 @@
 namespace korvani {
 
 int sectionThreads(std::size_t sections, int requested) {
-    const int machine = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    const int wanted = requested > 0 ? requested : machine;
+    const int wanted = requested > 0 ? requested : usableCores();
     return std::clamp(static_cast<int>(std::min<std::size_t>(sections, 1024)), 1, wanted);
 }
 

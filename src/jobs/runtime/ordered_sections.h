@@ -9,8 +9,9 @@
 
 namespace korvani {
 
-// The threads a stage spreads its sections over: the machine's cores, at most one per
-// section. `requested` above 0 overrides the machine (tests and benchmarks compare counts).
+// The threads a stage spreads its sections over: the cores the process may use
+// (usableCores), at most one per section. `requested` above 0 overrides them (tests and
+// benchmarks compare counts; korvani-cli shares the cores among the files it analyses).
 int sectionThreads(std::size_t sections, int requested = 0);
 
 // Runs `count` independent sections, at most `threads` at a time. Each section is announced

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "jobs/runtime/ordered_sections.h"
+#include "jobs/runtime/usable_cores.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ TEST(OrderedSections, NoSectionStartsAfterAStopRequest) {
     }
 }
 
-TEST(OrderedSections, ThreadsFollowTheMachineUpToTheSections) {
-    const int machine = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+TEST(OrderedSections, ThreadsFollowTheUsableCoresUpToTheSections) {
+    const int machine = usableCores();
     EXPECT_EQ(sectionThreads(0), 1);
     EXPECT_EQ(sectionThreads(1), 1);
     EXPECT_EQ(sectionThreads(64), machine);
