@@ -36,17 +36,44 @@ QString safeBase(const QString& sourceName) {
     // drop the half.
     if (end > 0 && end < base.size() && base[end - 1].isHighSurrogate()) --end;
     base.truncate(end);
-    return base.isEmpty() ? QStringLiteral("Track") : base;
+    return base;
+}
+
+qsizetype utf8Bytes(char32_t codePoint) {
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
 }
 
 }  // namespace
+
+QString fitUtf8(const QString& text, qsizetype maxBytes) {
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        qsizetype units = 1;
+        char32_t codePoint = text[end].unicode();
+        if (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[end], text[end + 1]);
+            units = 2;
+        }
+        // A lone surrogate is written as U+FFFD, three bytes.
+        const qsizetype size = QChar::isSurrogate(codePoint) ? 3 : utf8Bytes(codePoint);
+        if (bytes + size > maxBytes) break;
+        bytes += size;
+        end += units;
+    }
+    return text.left(end);
+}
 
 QString exportName(const QString& sourceName, const QString& key, double bpm) {
     QString keyPart = key;
     keyPart.replace(QLatin1Char(' '), QLatin1Char('-'));
     keyPart.replace(QLatin1Char('#'), QLatin1String("sharp"));
-    return safeBase(sourceName) + QLatin1Char('_') + keyPart + QLatin1Char('_') +
-           formatTwoDecimals(bpm) + QLatin1String("BPM.wav");
+    const QString suffix = QLatin1Char('_') + keyPart + QLatin1Char('_') + formatTwoDecimals(bpm) +
+                           QLatin1String("BPM.wav");
+    // 130 units of letters outside ASCII can take up to 390 bytes, past what a disk allows.
+    QString base = fitUtf8(safeBase(sourceName), kMaxFileNameBytes - suffix.toUtf8().size());
+    if (base.isEmpty()) base = QStringLiteral("Track");
+    return base + suffix;
 }
 
 }  // namespace korvani

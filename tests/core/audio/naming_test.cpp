@@ -66,5 +66,45 @@ TEST(ExportName, CutsTheBaseAt130UnitsAfterTrimming) {
     EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);
 }
 
+TEST(ExportName, FitsADiskNameOf255BytesWithoutSplittingACharacter) {
+    const QString ae = QString::fromUtf8("\xC3\xA4");          // two bytes in UTF-8
+    const QString euro = QString::fromUtf8("\xE2\x82\xAC");   // three
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");  // four, two UTF-16 units
+    const QString suffix = QStringLiteral("_C-Major_120BPM.wav");  // 19 bytes: the base gets 236
+    struct Case {
+        QString source;
+        QString base;  // the expected base of the name
+    };
+    const Case cases[] = {
+        {ae.repeated(120) + ".wav", ae.repeated(118)},            // 240 bytes cut to 236
+        {grin.repeated(60) + ".flac", grin.repeated(59)},        // 240 bytes; 130 units keep 65
+        {euro.repeated(100) + ".wav", euro.repeated(78)},        // 130 units would give 390 bytes
+        {"a" + grin.repeated(70) + ".wav", "a" + grin.repeated(58)},  // 4-byte steps from an odd start
+        {QString(130, 'x') + ".wav", QString(130, 'x')},          // ASCII stays at 130 units
+        {ae.repeated(60) + ".wav", ae.repeated(60)},              // 120 bytes: untouched
+    };
+    for (const Case& c : cases) {
+        const QString name = exportName(c.source, QStringLiteral("C Major"), 120);
+        EXPECT_EQ(name, c.base + suffix) << c.source.toStdString();
+        EXPECT_LE(name.toUtf8().size(), kMaxFileNameBytes);
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);  // whole characters only
+    }
+    // The longest key and tempo still leave room.
+    const QString longest = exportName(ae.repeated(200) + ".wav", QStringLiteral("F# Minor"), 399.99);
+    EXPECT_LE(longest.toUtf8().size(), kMaxFileNameBytes);
+    EXPECT_TRUE(longest.endsWith("_Fsharp-Minor_399.99BPM.wav"));
+}
+
+TEST(FitUtf8, KeepsWholeCharactersUpToTheByteCount) {
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case { QString text; qsizetype bytes; QString kept; };
+    const Case cases[] = {
+        {"abc", 3, "abc"}, {"abc", 2, "ab"}, {"abc", 0, ""},
+        {"a" + grin, 4, "a"}, {"a" + grin, 5, "a" + grin},
+        {QString(QChar(0xD83D)) + "b", 3, QString(QChar(0xD83D))},  // a lone half is U+FFFD, three bytes
+    };
+    for (const Case& c : cases) EXPECT_EQ(fitUtf8(c.text, c.bytes), c.kept) << c.text.toStdString() << " " << c.bytes;
+}
+
 }  // namespace
 }  // namespace korvani

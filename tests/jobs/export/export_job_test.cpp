@@ -5,11 +5,13 @@
 #include "export_checks.h"
 #include "jobs/export/export_body.h"
 #include "jobs/export/export_job.h"
+#include "core/audio/export_name.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,40 @@ TEST(ExportBody, SessionArchiveHoldsEveryTrackAsAWavThatFfmpegDecodes) {
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, expectedPcm24(*source.audio, source.start, 1.0));
     }
+}
+
+TEST(ExportBody, NamesThatDifferOnlyInCaseOrLengthUnpackToSeparateFiles) {
+    const QString ae = QString::fromUtf8("\xC3\xA4");
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList sources = {"Loop.wav", "loop.wav", "LOOP.flac", ae.repeated(120) + ".wav",
+                                 grin.repeated(60) + ".m4a", ae.repeated(120).toUpper() + ".wav"};
+    ExportRequest request;
+    request.zip = true;
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        request.items.push_back(item(exportName(sources[i], "A Minor", 120), sources[i],
+                                     sine(44100, 1, 4410 + 10 * i, 0.5), 0));
+    const ExportReply reply = runExport(request, QDateTime::currentDateTime());
+    ASSERT_TRUE(reply.ok()) << reply.message().toStdString();
+
+    const QString dir = scratch("case-folded-archive");
+    ASSERT_TRUE(writeFile(dir + "/KVN-Session.zip", *reply));
+    EXPECT_EQ(unzipTest(dir + "/KVN-Session.zip"), 0);
+    const auto report = inspectZip(dir + "/KVN-Session.zip", dir + "/out");
+    ASSERT_TRUE(report.has_value());
+    const QJsonArray entries = (*report)["entries"].toArray();
+    ASSERT_EQ(entries.size(), sources.size());
+    EXPECT_EQ(entries[0].toObject()["name"].toString(), "Loop_A-Minor_120BPM.wav");  // the first as it was
+    QSet<QString> folded;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString name = entries[i].toObject()["name"].toString();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_LE(name.toUtf8().size(), 255);
+        folded.insert(name.normalized(QString::NormalizationForm_C).toCaseFolded());
+        // Every track arrives whole under its own name.
+        ExportRequest single{false, {request.items[static_cast<std::size_t>(i)]}, {}, 0};
+        EXPECT_EQ(readFile(dir + "/out/" + name), runExport(single, QDateTime()).value());
+    }
+    EXPECT_EQ(folded.size(), sources.size());
 }
 
 TEST(ExportBody, HeadroomWithAbletonLowersOnlyLoudFilesAndWritesNoAcid) {

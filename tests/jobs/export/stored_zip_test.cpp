@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -153,10 +154,38 @@ TEST(EntryNames, RepeatedNamesGetACounterBeforeTheExtension) {
          {"Loop_A-Minor_120BPM.wav", "Loop_A-Minor_120BPM_2.wav", "Loop_A-Minor_120BPM_3.wav"}},
         // A name that already looks counted takes its place; the counter goes past it.
         {{"A.wav", "A_2.wav", "A.wav"}, {"A.wav", "A_2.wav", "A_3.wav"}},
-        // The counter starts at 2 for each item, and names differ by case.
-        {{"A.wav", "A.wav", "B.wav", "B.wav", "a.wav"}, {"A.wav", "A_2.wav", "B.wav", "B_2.wav", "a.wav"}},
+        // The counter starts at 2 for each item.
+        {{"A.wav", "A.wav", "B.wav", "B.wav"}, {"A.wav", "A_2.wav", "B.wav", "B_2.wav"}},
+        // Case-insensitive disks hold one file for names that differ only in case: the first
+        // keeps its spelling, and a counter already taken in another case is skipped.
+        {{"A.wav", "A.wav", "a.wav"}, {"A.wav", "A_2.wav", "a_3.wav"}},
+        {{"Loop_A-Minor_120BPM.wav", "loop_A-Minor_120BPM.wav", "LOOP_A-Minor_120BPM.wav"},
+         {"Loop_A-Minor_120BPM.wav", "loop_A-Minor_120BPM_2.wav", "LOOP_A-Minor_120BPM_3.wav"}},
+        // Composed and decomposed forms of one name.
+        {{QString::fromUtf8("Caf\xC3\xA9.wav"), QString::fromUtf8("CAFE\xCC\x81.wav")},
+         {QString::fromUtf8("Caf\xC3\xA9.wav"), QString::fromUtf8("CAFE\xCC\x81_2.wav")}},
+        // Different names stay as they are.
+        {{"a.wav", "b.wav", QString::fromUtf8("\xC3\xA4.wav")}, {"a.wav", "b.wav", QString::fromUtf8("\xC3\xA4.wav")}},
     };
     for (const Case& c : cases) EXPECT_EQ(uniqueEntryNames(c.names), c.expected);
+}
+
+TEST(EntryNames, CountedNamesStillFitADiskAndKeepKeyAndTempo) {
+    const QString ae = QString::fromUtf8("\xC3\xA4");
+    // 236 bytes of base and 19 of suffix: exactly 255, no room for "_2".
+    const QString full = ae.repeated(118) + "_C-Major_120BPM.wav";
+    ASSERT_EQ(full.toUtf8().size(), 255);
+    const QStringList unique = uniqueEntryNames({full, full, full.toUpper()});
+    ASSERT_EQ(unique.size(), 3);
+    EXPECT_EQ(unique[0], full);
+    EXPECT_EQ(unique[1], ae.repeated(117) + "_C-Major_120BPM_2.wav");
+    QSet<QString> identities;
+    for (const QString& name : unique) {
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);
+        identities.insert(fileNameIdentity(name));
+    }
+    EXPECT_EQ(identities.size(), 3);
 }
 
 }  // namespace
