@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
 
     Session session(std::make_unique<TrackAnalysisStage>());
     NoChooser chooser;
-    MainWindow window({session, chooser, nullptr, KeySpelling::Sharp, QStringLiteral("1.1.0")}, QStringLiteral("en"));
+    MainWindow window({session, chooser, nullptr, KeyNotation::Sharp, QStringLiteral("1.1.0")}, QStringLiteral("en"));
     window.show();
     testing::waitUntil([] { return false; }, 200);
 

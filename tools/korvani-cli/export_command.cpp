@@ -3,6 +3,7 @@
 
 #include "export_command.h"
 
+#include "core/analysis/musical_key.h"
 #include "core/audio/export_name.h"
 #include "core/audio/export_profiles.h"
 #include "session/session.h"
@@ -32,13 +33,6 @@ struct Options {
     QStringList files;
 };
 
-bool isKeyName(const QString& key) {
-    static const QStringList notes = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    const QStringList parts = key.split(QLatin1Char(' '));
-    return parts.size() == 2 && notes.contains(parts[0]) &&
-           (parts[1] == QLatin1String("Major") || parts[1] == QLatin1String("Minor"));
-}
-
 // Parses the arguments; a usage error comes back as its text.
 Result<Options> parse(const QStringList& arguments) {
     Options options;
@@ -61,8 +55,11 @@ Result<Options> parse(const QStringList& arguments) {
             options.bpm = value.toDouble(&ok);
             if (!ok || !tempoValid(*options.bpm)) return Error{QStringLiteral("--bpm takes a tempo from 20 to 400")};
         } else if (argument == QLatin1String("--key")) {
-            if (!isKeyName(value)) return Error{QStringLiteral("--key takes a key such as \"A Minor\" or \"F# Major\"")};
-            options.key = value;
+            // Any notation the window shows is accepted; the export keeps the sharp name.
+            const auto key = parseKey(value, kAllKeyNotations);
+            if (!key)
+                return Error{QStringLiteral("--key takes a key such as \"A Minor\", \"Bb Major\", \"8A\" or \"1m\"")};
+            options.key = keyName(*key);
         } else if (argument == QLatin1String("--out")) {
             options.outDir = value;
         } else if (argument == QLatin1String("--zip")) {

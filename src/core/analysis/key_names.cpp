@@ -8,61 +8,42 @@
 namespace korvani {
 namespace {
 
-struct Alias {
-    const char* flat;
-    const char* sharp;
-};
-constexpr Alias kFlatAliases[] = {{"Db", "C#"}, {"Eb", "D#"}, {"Gb", "F#"}, {"Ab", "G#"}, {"Bb", "A#"}};
-
-int noteIndex(QStringView note) {
-    for (int i = 0; i < 12; ++i)
-        if (note == QLatin1String(kNoteNames[i])) return i;
-    return -1;
+// Replaces the note of `text` when it starts with one of `from`'s notes and a blank; the
+// loose respelling normalizeKey and spellKey keep for text that is no key name.
+QString respellPrefix(const QString& text, KeyNotation from, KeyNotation to) {
+    for (int pitchClass = 0; pitchClass < 12; ++pitchClass) {
+        const MusicalKey key{pitchClass, KeyMode::Major};
+        const QString note = keyName(key, from).section(QLatin1Char(' '), 0, 0);
+        const QString target = keyName(key, to).section(QLatin1Char(' '), 0, 0);
+        if (note == target) continue;
+        if (text.startsWith(note + QLatin1Char(' '))) return target + text.mid(note.size());
+    }
+    return text;
 }
-
-QString noteAt(int index) { return QString::fromLatin1(kNoteNames[((index % 12) + 12) % 12]); }
 
 }  // namespace
 
 QStringList allKeyNames() {
     QStringList names;
-    for (const char* note : kNoteNames) {
-        names << QString::fromLatin1(note) + QStringLiteral(" Major")
-              << QString::fromLatin1(note) + QStringLiteral(" Minor");
-    }
+    for (int i = 0; i < kKeyCount; ++i) names << keyName(MusicalKey::at(i));
     return names;
 }
 
 QString normalizeKey(const QString& key) {
-    for (const Alias& alias : kFlatAliases) {
-        const QString prefix = QString::fromLatin1(alias.flat) + QLatin1Char(' ');
-        if (key.startsWith(prefix)) return QString::fromLatin1(alias.sharp) + key.mid(2);
-    }
-    return key;
+    if (const auto parsed = parseKey(key)) return keyName(*parsed);
+    return respellPrefix(key, KeyNotation::Flat, KeyNotation::Sharp);
 }
 
-QString spellKey(const QString& key, KeySpelling spelling) {
-    if (spelling == KeySpelling::Sharp) return key;
-    for (const Alias& alias : kFlatAliases) {
-        const QString prefix = QString::fromLatin1(alias.sharp) + QLatin1Char(' ');
-        if (key.startsWith(prefix)) return QString::fromLatin1(alias.flat) + key.mid(2);
-    }
-    return key;
+QString spellKey(const QString& key, KeyNotation notation) {
+    if (const auto parsed = parseKey(key, {KeyNotation::Sharp})) return keyName(*parsed, notation);
+    return notation == KeyNotation::Flat ? respellPrefix(key, KeyNotation::Sharp, KeyNotation::Flat) : key;
 }
 
-QString displayKey(const QString& key, KeySpelling spelling) {
-    return spellKey(normalizeKey(key), spelling);
-}
+QString displayKey(const QString& key, KeyNotation notation) { return spellKey(normalizeKey(key), notation); }
 
 QString canonicalKey(const QString& value) {
-    const QString key = normalizeKey(value);
-    const qsizetype blank = key.indexOf(QLatin1Char(' '));
-    if (blank < 1) return {};
-    const QStringView note = QStringView(key).left(blank);
-    const QStringView scale = QStringView(key).mid(blank + 1);
-    if (noteIndex(note) < 0) return {};
-    if (scale != QLatin1String("Major") && scale != QLatin1String("Minor")) return {};
-    return key;
+    const auto parsed = parseKey(value);
+    return parsed ? keyName(*parsed) : QString();
 }
 
 QStringList nextKeys(const AnalysisResult& result, const QString& currentKey) {
@@ -80,19 +61,12 @@ QStringList nextKeys(const AnalysisResult& result, const QString& currentKey) {
 }
 
 QStringList harmonicKeys(const QString& key) {
-    const QString normalized = normalizeKey(key);
-    const qsizetype blank = normalized.indexOf(QLatin1Char(' '));
-    if (blank < 1) return {};
-    const int index = noteIndex(QStringView(normalized).left(blank));
-    const QStringView scale = QStringView(normalized).mid(blank + 1);
-    if (index < 0) return {};
-    const QString major = QStringLiteral(" Major");
-    const QString minor = QStringLiteral(" Minor");
-    if (scale == QLatin1String("Minor"))
-        return {noteAt(index + 3) + major, noteAt(index + 7) + minor, noteAt(index + 5) + minor};
-    if (scale == QLatin1String("Major"))
-        return {noteAt(index + 9) + minor, noteAt(index + 7) + major, noteAt(index + 5) + major};
-    return {};
+    const auto parsed = parseKey(key);
+    if (!parsed) return {};
+    const MusicalKey k = *parsed;
+    if (k.mode == KeyMode::Minor)
+        return {keyName({k.transposed(3).pitchClass, KeyMode::Major}), keyName(k.transposed(7)), keyName(k.transposed(5))};
+    return {keyName({k.transposed(9).pitchClass, KeyMode::Minor}), keyName(k.transposed(7)), keyName(k.transposed(5))};
 }
 
 }  // namespace korvani

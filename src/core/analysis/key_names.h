@@ -3,18 +3,17 @@
 
 #pragma once
 
+#include "core/analysis/musical_key.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <array>
 
 namespace korvani {
 
 struct AnalysisResult;
 
-// Pitch classes 0 to 11, sharps only.
-inline constexpr std::array<const char*, 12> kNoteNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                           "F#", "G",  "G#", "A",  "A#", "B"};
+// The key names as texts, for the records and views that hold them as text. Every one of
+// these reads and writes through parseKey and keyName (musical_key.h).
 
 // The 24 canonical key names in list order: C Major, C Minor, C# Major, ... B Minor.
 QStringList allKeyNames();
@@ -28,14 +27,12 @@ QString canonicalKey(const QString& value);
 // text is returned unchanged (unlike canonicalKey, nothing is rejected).
 QString normalizeKey(const QString& key);
 
-enum class KeySpelling { Sharp, Flat };
-
-// With flats, a leading C#, D#, F#, G# or A# followed by a blank becomes Db, Eb, Gb, Ab,
-// Bb; with sharps the key is returned unchanged.
-QString spellKey(const QString& key, KeySpelling spelling);
+// A canonical key in `notation`. Text that is no key name is returned unchanged, except that
+// the flat notation still respells a leading C#, D#, F#, G# or A# followed by a blank.
+QString spellKey(const QString& key, KeyNotation notation);
 
 // How a stored key is shown: spellKey of normalizeKey.
-QString displayKey(const QString& key, KeySpelling spelling);
+QString displayKey(const QString& key, KeyNotation notation);
 
 // The two most likely detected keys besides `currentKey` (the track's key, possibly set by
 // hand): result key, cross-check candidate, then the alternatives, normalised, without

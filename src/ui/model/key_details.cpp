@@ -12,7 +12,7 @@ namespace korvani {
 
 namespace {
 
-QStringList spelled(const QStringList& keys, KeySpelling spelling) {
+QStringList spelled(const QStringList& keys, KeyNotation spelling) {
     QStringList shown;
     for (const QString& key : keys) shown.append(displayKey(key, spelling));
     return shown;
@@ -20,7 +20,7 @@ QStringList spelled(const QStringList& keys, KeySpelling spelling) {
 
 }  // namespace
 
-KeyDetails keyDetails(const Track& track, bool busy, KeySpelling spelling) {
+KeyDetails keyDetails(const Track& track, bool busy, KeyNotation spelling) {
     KeyDetails details;
     if (busy) return details;
     if (track.result) {

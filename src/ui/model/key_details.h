@@ -23,6 +23,6 @@ struct KeyDetails {
     bool hasContent() const { return !next.isEmpty() || !harmonic.isEmpty() || !notes.isEmpty(); }
 };
 
-KeyDetails keyDetails(const Track& track, bool busy, KeySpelling spelling);
+KeyDetails keyDetails(const Track& track, bool busy, KeyNotation spelling);
 
 }  // namespace korvani

@@ -70,15 +70,9 @@ void BpmField::showValue(double bpm, bool force) {
 namespace {
 
 // "Bitte wählen", then the 24 keys, C Major, C Minor, C# Major … B Minor, shown in `spelling`.
-QList<SelectOption> keyOptions(KeySpelling spelling) {
-    static const char* const kNotes[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+QList<SelectOption> keyOptions(KeyNotation spelling) {
     QList<SelectOption> options{{QString(), texts::chooseKey(), false}};
-    for (const char* note : kNotes) {
-        for (const char* mode : {" Major", " Minor"}) {
-            const QString key = QString::fromLatin1(note) + QString::fromLatin1(mode);
-            options.append({key, displayKey(key, spelling), false});
-        }
-    }
+    for (const QString& key : allKeyNames()) options.append({key, displayKey(key, spelling), false});
     return options;
 }
 
@@ -137,7 +131,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     keyLayout->addWidget(makeLabel(texts::keyCaption(), fieldLabelFont(), colour::caption));
     auto* keyRow = new QHBoxLayout;
     keySource_ = new SelectSource(this);
-    keySource_->setOptions(keyOptions(KeySpelling::Sharp));
+    keySource_->setOptions(keyOptions(KeyNotation::Sharp));
     keySelect_ = new Select(keySource_, popups, Select::Style::Card, key);
     keySelect_->setObjectName(QStringLiteral("key"));
     keySelect_->setListAnchor(key);
@@ -174,7 +168,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     keyStatusRow->addStretch(1);
     keyLayout->addLayout(keyStatusRow);
     connect(spelling_, &Segmented::clicked, this,
-            [this](int index) { emit spellingChosen(index == 0 ? KeySpelling::Sharp : KeySpelling::Flat); });
+            [this](int index) { emit spellingChosen(index == 0 ? KeyNotation::Sharp : KeyNotation::Flat); });
 
     cards->addWidget(tempo, 1);
     cards->addWidget(key, 1);
@@ -185,7 +179,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     layout->addWidget(note_);
 }
 
-void AnalysisCards::labelKeys(KeySpelling spelling) {
+void AnalysisCards::labelKeys(KeyNotation spelling) {
     if (spelling == labelled_) return;
     // The 24 keys are relabelled; the empty entry keeps "Bitte wählen".
     const QList<SelectOption> options = keyOptions(spelling);
@@ -193,23 +187,23 @@ void AnalysisCards::labelKeys(KeySpelling spelling) {
     labelled_ = spelling;
 }
 
-void AnalysisCards::showTrack(const Track& track, KeySpelling spelling, bool trackChanged) {
+void AnalysisCards::showTrack(const Track& track, KeyNotation spelling, bool trackChanged) {
     bpm_->showValue(track.bpm, trackChanged);
     showEdit(track, spelling);
 }
 
-void AnalysisCards::showEdit(const Track& track, KeySpelling spelling) {
+void AnalysisCards::showEdit(const Track& track, KeyNotation spelling) {
     const bool busy = isBusy(track);
     bpm_->setEnabled(!busy);
     halfDouble_->setEnabled(!busy);
-    spelling_->setPressed(spelling == KeySpelling::Sharp ? 0 : 1);
+    spelling_->setPressed(spelling == KeyNotation::Sharp ? 0 : 1);
     labelKeys(spelling);
     keySource_->setValue(normalizeKey(track.key));
     keySource_->setEnabled(!busy);
     showDisplay(track, spelling);
 }
 
-void AnalysisCards::showDisplay(const Track& track, KeySpelling spelling) {
+void AnalysisCards::showDisplay(const Track& track, KeyNotation spelling) {
     const TrackAnalysisView view = trackAnalysisView(track);
     const AnalysisDisplay display = analysisDisplay(view);
     tempoStatus_->setText(display.tempoStatus);

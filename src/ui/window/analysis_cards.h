@@ -51,11 +51,11 @@ public:
     void setLanguage(const QString& language) { language_ = language; }
 
     // `trackChanged`: another track than last time, so the tempo text is rewritten.
-    void showTrack(const Track& track, KeySpelling spelling, bool trackChanged);
+    void showTrack(const Track& track, KeyNotation spelling, bool trackChanged);
     // Labels the key list's 24 keys in `spelling` (done by every refresh too).
-    void labelKeys(KeySpelling spelling);
+    void labelKeys(KeyNotation spelling);
     // After a tempo or key edit: values, statuses and bars, without rewriting the field.
-    void showEdit(const Track& track, KeySpelling spelling);
+    void showEdit(const Track& track, KeyNotation spelling);
 
     BpmField* bpmField() const { return bpm_; }
     Segmented* halfDouble() const { return halfDouble_; }
@@ -67,11 +67,11 @@ public:
 signals:
     void bpmTyped(double bpm);
     void multiplyBpm(double factor);
-    void spellingChosen(KeySpelling spelling);
+    void spellingChosen(KeyNotation spelling);
     void keyChosen(const QString& key);
 
 private:
-    void showDisplay(const Track& track, KeySpelling spelling);
+    void showDisplay(const Track& track, KeyNotation spelling);
 
     BpmField* bpm_;
     Segmented* halfDouble_;
@@ -79,7 +79,7 @@ private:
     Meter* tempoMeter_;
     SelectSource* keySource_;
     Select* keySelect_;
-    KeySpelling labelled_ = KeySpelling::Sharp;
+    KeyNotation labelled_ = KeyNotation::Sharp;
     Segmented* spelling_;
     QLabel* keyStatus_;
     Meter* keyMeter_;

@@ -213,7 +213,7 @@ void EditorPanel::showLengthLine(const LengthLine& line) {
     lengthShown_ = line;
 }
 
-void EditorPanel::showTrack(const Track& track, KeySpelling spelling, bool trackChanged) {
+void EditorPanel::showTrack(const Track& track, KeyNotation spelling, bool trackChanged) {
     empty_->parentWidget()->hide();
     content_->show();
     const TrackHeading heading = trackHeading(track);
@@ -234,7 +234,7 @@ void EditorPanel::showTrack(const Track& track, KeySpelling spelling, bool track
     trimInfo_->setText(sampleZeroLine(track));
 }
 
-void EditorPanel::showEdit(const Track& track, KeySpelling spelling) {
+void EditorPanel::showEdit(const Track& track, KeyNotation spelling) {
     cards_->showEdit(track, spelling);
     waveform_->showTrack(&track);
     sampleZero_->showTrack(track);

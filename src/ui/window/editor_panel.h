@@ -37,9 +37,9 @@ public:
     void showEmpty();
     // The full refresh of the selected track: heading (re-analyse and remove off while busy),
     // cards, Sample 0 controls. `trackChanged` rewrites the tempo field's text.
-    void showTrack(const Track& track, KeySpelling spelling, bool trackChanged);
+    void showTrack(const Track& track, KeyNotation spelling, bool trackChanged);
     // The edit refresh: what a tempo, key or Sample 0 edit changes, never the tempo text.
-    void showEdit(const Track& track, KeySpelling spelling);
+    void showEdit(const Track& track, KeyNotation spelling);
     void setLanguage(const QString& language);
     // The musical-length line under the Sample 0 line.
     void showLengthLine(const LengthLine& line);
@@ -65,7 +65,7 @@ signals:
     void removeRequested();
     void bpmTyped(double bpm);
     void multiplyBpm(double factor);
-    void spellingChosen(KeySpelling spelling);
+    void spellingChosen(KeyNotation spelling);
     void thresholdChosen(double db);
     void applyThreshold(double db);
     void keyChosen(const QString& key);

@@ -220,7 +220,7 @@ void MainWindow::scheduleRender() {
 
 void MainWindow::render() {
     const Session& session = services_.session;
-    const KeySpelling spelling = services_.spelling;
+    const KeyNotation spelling = services_.spelling;
     const KeySpeller speller = [spelling](const QString& key) { return displayKey(key, spelling); };
     ListPanel panel = listPanel(session, speller);
     panel.exportEnabled = services_.exportFlow != nullptr && services_.exportFlow->sessionExportEnabled() &&
@@ -312,11 +312,11 @@ bool MainWindow::spacePressesPlay(const QKeyEvent* event) const {
     return services_.player != nullptr && !editor_->showsEmpty() && play->isEnabled();
 }
 
-void MainWindow::setSpelling(KeySpelling spelling) {
+void MainWindow::setSpelling(KeyNotation spelling) {
     services_.spelling = spelling;
     if (services_.preferences != nullptr)  // a store that cannot be written keeps it for this run
         services_.preferences->write(QStringLiteral("kvn-key-spelling"),
-                                     spelling == KeySpelling::Flat ? QStringLiteral("flat") : QStringLiteral("sharp"));
+                                     spelling == KeyNotation::Flat ? QStringLiteral("flat") : QStringLiteral("sharp"));
     renderedTrack_.clear();  // a spelling change is a full refresh
     render();
 }

@@ -35,7 +35,7 @@ struct WindowServices {
     Session& session;
     FileChooser& chooser;
     ExportFlow* exportFlow = nullptr;  // the session export; its button stays off without it
-    KeySpelling spelling = KeySpelling::Sharp;
+    KeyNotation spelling = KeyNotation::Sharp;
     QString version;
     PreferencesStore* preferences = nullptr;  // where the key spelling is kept; none in tests
     Player* player = nullptr;  // playback and the metronome; the transport stays stopped without it
@@ -104,7 +104,7 @@ private:
     Translator* translator_;
     LoopPreview* preview_ = nullptr;
     LoopOverlayView* overlay_ = nullptr;
-    void setSpelling(KeySpelling spelling);
+    void setSpelling(KeyNotation spelling);
 
     bool renderPending_ = false;
     QString renderedTrack_;  // the track the editor showed last

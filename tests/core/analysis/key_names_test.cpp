@@ -23,16 +23,16 @@ TEST(CanonicalKey, AcceptsOnlyCanonicalNamesAndTheFiveFlats) {
     for (const Case& c : cases) EXPECT_EQ(canonicalKey(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(KeySpelling, NormalizeSpellAndDisplay) {
+TEST(KeyNotation, NormalizeSpellAndDisplay) {
     EXPECT_EQ(normalizeKey("Eb Minor"), "D# Minor");
     EXPECT_EQ(normalizeKey("Bb minor"), "A# minor") << "normalizing rejects nothing";
     EXPECT_EQ(normalizeKey("Bbm"), "Bbm");
-    EXPECT_EQ(spellKey("C# Minor", KeySpelling::Flat), "Db Minor");
-    EXPECT_EQ(spellKey("C# Minor", KeySpelling::Sharp), "C# Minor");
-    EXPECT_EQ(spellKey("B Major", KeySpelling::Flat), "B Major");
-    EXPECT_EQ(displayKey("Db Major", KeySpelling::Sharp), "C# Major");
-    EXPECT_EQ(displayKey("A# Major", KeySpelling::Flat), "Bb Major");
-    EXPECT_EQ(displayKey("", KeySpelling::Flat), "");
+    EXPECT_EQ(spellKey("C# Minor", KeyNotation::Flat), "Db Minor");
+    EXPECT_EQ(spellKey("C# Minor", KeyNotation::Sharp), "C# Minor");
+    EXPECT_EQ(spellKey("B Major", KeyNotation::Flat), "B Major");
+    EXPECT_EQ(displayKey("Db Major", KeyNotation::Sharp), "C# Major");
+    EXPECT_EQ(displayKey("A# Major", KeyNotation::Flat), "Bb Major");
+    EXPECT_EQ(displayKey("", KeyNotation::Flat), "");
     EXPECT_EQ(allKeyNames().size(), 24);
     EXPECT_EQ(allKeyNames().mid(0, 3), (QStringList{"C Major", "C Minor", "C# Major"}));
 }
@@ -41,7 +41,7 @@ TEST(HarmonicKeys, RelativeAndBothFifths) {
     const QStringList fSharp = harmonicKeys("F# Major");
     EXPECT_EQ(fSharp, (QStringList{"D# Minor", "C# Major", "B Major"}));
     QStringList shown;
-    for (const QString& key : fSharp) shown << displayKey(key, KeySpelling::Flat);
+    for (const QString& key : fSharp) shown << displayKey(key, KeyNotation::Flat);
     EXPECT_EQ(shown, (QStringList{"Eb Minor", "Db Major", "B Major"}));
     EXPECT_EQ(harmonicKeys("A Minor"), (QStringList{"C Major", "E Minor", "D Minor"}));
     EXPECT_EQ(harmonicKeys("C Major"), (QStringList{"A Minor", "G Major", "F Major"}));

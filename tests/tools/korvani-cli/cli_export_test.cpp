@@ -76,6 +76,17 @@ TEST(CliExport, WavFilesWithProfileAndHeadroom) {
     }
 }
 
+TEST(CliExport, KeysInEveryNotationExportUnderTheSharpName) {
+    const QString a = fixtures::tone("cli-export-a.flac", 0.5, 48000, 2);
+    for (const char* key : {"C# Major", "Db Major", "3B", "3b", "8d"}) {
+        const QString dir = scratch(QStringLiteral("cli-key-") + QString::fromUtf8(key).replace(' ', '-'));
+        const testing::CliRun run = exportFiles({"--bpm", "120", "--key", key, "--out", dir, a});
+        ASSERT_EQ(run.exitCode, 0) << key;
+        ASSERT_EQ(run.lines.size(), 1) << key;
+        EXPECT_EQ(run.lines[0]["name"].toString(), "cli-export-a_Csharp-Major_120BPM.wav") << key;
+    }
+}
+
 TEST(CliExport, UsageErrors) {
     const QString a = fixtures::tone("cli-export-a.flac", 0.5, 48000, 2);
     const QList<QStringList> cases = {
@@ -84,7 +95,8 @@ TEST(CliExport, UsageErrors) {
         {"--zip", "y.zip"},                                 // no files
         {"--headroom", "-7", "--zip", "y.zip", a},
         {"--profile", "cakewalk", "--zip", "y.zip", a},
-        {"--key", "Db Major", "--zip", "y.zip", a},         // flats are not key names
+        {"--key", "Cb Major", "--zip", "y.zip", a},         // only the five flats of the key list
+        {"--key", "13A", "--zip", "y.zip", a},
         {"--bpm", "400.01", "--zip", "y.zip", a},
         {"--bpm"},
     };

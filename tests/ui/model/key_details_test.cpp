@@ -18,9 +18,9 @@ Track trackWithKey(const QString& key) {
 
 TEST(KeyDetails, HarmonicAndNextKeysInTheChosenSpelling) {
     Track track = trackWithKey(QStringLiteral("F# Major"));
-    EXPECT_EQ(keyDetails(track, false, KeySpelling::Sharp).harmonic,
+    EXPECT_EQ(keyDetails(track, false, KeyNotation::Sharp).harmonic,
               QStringList({"D# Minor", "C# Major", "B Major"}));
-    EXPECT_EQ(keyDetails(track, false, KeySpelling::Flat).harmonic, QStringList({"Eb Minor", "Db Major", "B Major"}));
+    EXPECT_EQ(keyDetails(track, false, KeyNotation::Flat).harmonic, QStringList({"Eb Minor", "Db Major", "B Major"}));
 
     // The user set G Major over a detected E Minor: the detected key comes first.
     Track manual = trackWithKey(QStringLiteral("G Major"));
@@ -30,7 +30,7 @@ TEST(KeyDetails, HarmonicAndNextKeysInTheChosenSpelling) {
     result.alternatives = {QStringLiteral("G Major"), QStringLiteral("B Minor")};
     result.tuningFrequency = 440.5;
     manual.result = result;
-    const KeyDetails details = keyDetails(manual, false, KeySpelling::Sharp);
+    const KeyDetails details = keyDetails(manual, false, KeyNotation::Sharp);
     EXPECT_EQ(details.next, QStringList({"E Minor", "B Minor"}));
     EXPECT_EQ(details.tuning, QStringLiteral("440 Hz"));
     EXPECT_TRUE(details.hasContent());
@@ -43,18 +43,18 @@ TEST(KeyDetails, NotesInOrderAndNothingWhileBusy) {
     result.tuningVariable = true;
     result.keyFinderStatus = QStringLiteral("unavailable");
     track.result = result;
-    EXPECT_EQ(keyDetails(track, false, KeySpelling::Sharp).notes,
+    EXPECT_EQ(keyDetails(track, false, KeyNotation::Sharp).notes,
               QStringLiteral("Analyseverfahren widersprechen sich · Stimmungsmessungen streuen · "
                              "Tonart-Gegenprüfung nicht verfügbar"));
     track.result->keyFinderStatus = QStringLiteral("unknown");  // no key found is no failure
     track.result->keyConflict = false;
     track.result->tuningVariable = false;
-    EXPECT_EQ(keyDetails(track, false, KeySpelling::Sharp).notes, QString());
+    EXPECT_EQ(keyDetails(track, false, KeyNotation::Sharp).notes, QString());
 
-    const KeyDetails busy = keyDetails(track, true, KeySpelling::Sharp);
+    const KeyDetails busy = keyDetails(track, true, KeyNotation::Sharp);
     EXPECT_FALSE(busy.hasContent());
     EXPECT_TRUE(busy.tuning.isEmpty());
-    EXPECT_FALSE(keyDetails(trackWithKey(QString()), false, KeySpelling::Sharp).hasContent());
+    EXPECT_FALSE(keyDetails(trackWithKey(QString()), false, KeyNotation::Sharp).hasContent());
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ private slots:
             WindowFixture f;
             f.window.reset();
             testing::FakeFileChooser chooser;
-            MainWindow window({*f.session.session, chooser, nullptr, KeySpelling::Sharp, "1.1.0", &preferences},
+            MainWindow window({*f.session.session, chooser, nullptr, KeyNotation::Sharp, "1.1.0", &preferences},
                               QStringLiteral("de"));
             window.show();
             f.session.add({fixtures::tone(QStringLiteral("flat.wav"), 1.0, 44100, 2)});

@@ -46,7 +46,7 @@ struct ExportWindow {
         addExportCommands(table, pending, dialog);
         flow = std::make_unique<ExportFlow>(*session.session, save, preferences, std::move(jobOptions));
         window = std::make_unique<MainWindow>(
-            WindowServices{*session.session, chooser, flow.get(), KeySpelling::Sharp, "1.1.0", &preferences}, language);
+            WindowServices{*session.session, chooser, flow.get(), KeyNotation::Sharp, "1.1.0", &preferences}, language);
         save.setLanguage(language);
         QObject::connect(&save, &SaveFlow::notice, window.get(), &MainWindow::showNotice);
         window->show();

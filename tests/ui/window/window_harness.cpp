@@ -16,7 +16,7 @@ WindowFixture::WindowFixture(const QString& language) {
         return Result<std::unique_ptr<AudioOutput>>(std::make_unique<OfflineRenderer>(48000));
     });
     window = std::make_unique<MainWindow>(
-        WindowServices{*session.session, chooser, nullptr, KeySpelling::Sharp, "1.1.0", nullptr, player.get()}, language);
+        WindowServices{*session.session, chooser, nullptr, KeyNotation::Sharp, "1.1.0", nullptr, player.get()}, language);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
 }
