@@ -343,10 +343,11 @@ void Session::enterBpm(double bpm) {
     emit trackChanged(track->id);
 }
 
-void Session::multiplyBpm(double factor) {
+void Session::multiplyBpm(double numerator, double denominator) {
     Track* track = find(selected_);
-    if (track == nullptr || track->bpm == 0) return;
-    const double product = static_cast<double>(roundToHundredths(track->bpm * factor)) / 100.0;
+    if (track == nullptr || track->bpm == 0 || !(denominator > 0)) return;
+    // Multiplied before divided, so 120.75 × 2/3 is exactly 80.5 and rounds up, as typing would.
+    const double product = static_cast<double>(roundToHundredths(track->bpm * numerator / denominator)) / 100.0;
     enterBpm(std::clamp(product, 20.0, 400.0));
 }
 

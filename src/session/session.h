@@ -64,9 +64,10 @@ public:
 
     // The user's own tempo and key for the selected track; each marks the value as set by
     // hand until the next successful analysis replaces it. A typed tempo is stored as typed
-    // (0 for none); halving and doubling round to two decimals and stay within 20 to 400.
+    // (0 for none); a tempo factor (bpm × numerator ÷ denominator: ½, ×2, ×3/2, ...) rounds
+    // to two decimals and stays within 20 to 400, and does nothing to a tempo of 0.
     void enterBpm(double bpm);
-    void multiplyBpm(double factor);
+    void multiplyBpm(double numerator, double denominator = 1);
     void chooseKey(const QString& key);
     // The selected track's waveform zoom, 0 to 100 (anything else clamped, NaN as 0). Only the
     // editor draws it, so nothing is announced.

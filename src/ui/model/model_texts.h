@@ -24,6 +24,12 @@ inline QString analysisQueued() { return QStringLiteral("Analyse vorgemerkt"); }
 inline QString analysing() { return QStringLiteral("Analyse läuft …"); }
 
 // Tempo and key cards
+inline QString halveOrDouble() { return QStringLiteral("Tempo halbieren oder verdoppeln"); }
+inline QString halfTempo() { return QStringLiteral("Halbes Tempo"); }
+inline QString doubleTempo() { return QStringLiteral("Doppeltes Tempo"); }
+inline QString thirdsGroup() { return QStringLiteral("Tempo mal 3/2 oder 2/3"); }
+inline QString threeHalvesTempo() { return QStringLiteral("Tempo × 3/2 (z. B. 90 → 135)"); }
+inline QString twoThirdsTempo() { return QStringLiteral("Tempo × 2/3 (z. B. 135 → 90)"); }
 inline QString secondMethodBpm(const QString& bpm) { return QStringLiteral("Zweites Verfahren: %1 BPM").arg(bpm); }
 inline QString confidencePercent(int score) { return QStringLiteral("Sicherheit %1 %").arg(score); }
 inline QString keyColon(const QString& status) { return QStringLiteral("Tonart: ") + status; }

@@ -15,6 +15,7 @@
 #include "ui/controls/widgets.h"
 #include "ui/model/confidence.h"
 #include "ui/model/key_details.h"
+#include "ui/model/tempo_factors.h"
 #include "ui/window/key_details_panel.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
@@ -96,14 +97,30 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     auto* tempoRow = new QHBoxLayout;
     bpm_ = new BpmField(tempo);
     tempoRow->addWidget(bpm_, 1);
-    halfDouble_ = new Segmented({QStringLiteral("½"), QStringLiteral("×2")}, 34, 11, tempo);
-    halfDouble_->setObjectName(QStringLiteral("tempo-multiply"));
-    halfDouble_->setAccessibleName(texts::halveOrDouble());
-    halfDouble_->button(0)->setObjectName(QStringLiteral("half"));
-    halfDouble_->button(0)->setToolTip(texts::halfTempo());
-    halfDouble_->button(1)->setObjectName(QStringLiteral("double"));
-    halfDouble_->button(1)->setToolTip(texts::doubleTempo());
-    tempoRow->addWidget(halfDouble_, 0, Qt::AlignVCenter);
+    // The factor buttons are drawn from the table; the first group keeps the ½ ×2 pair's id.
+    const auto& factors = tempoFactors();
+    for (std::size_t g = 0; g < korvani::tempoFactorGroups().size(); ++g) {
+        QStringList labels;
+        std::vector<const TempoFactor*> rows;
+        for (const TempoFactor& factor : factors) {
+            if (factor.group != static_cast<int>(g)) continue;
+            labels << factor.label;
+            rows.push_back(&factor);
+        }
+        auto* group = new Segmented(labels, 34, 11, tempo);
+        group->setObjectName(g == 0 ? QStringLiteral("tempo-multiply") : QStringLiteral("tempo-thirds"));
+        group->setAccessibleName(korvani::tempoFactorGroups()[g]());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            group->button(static_cast<int>(i))->setObjectName(QString::fromLatin1(rows[i]->id));
+            group->button(static_cast<int>(i))->setToolTip(rows[i]->tooltip());
+        }
+        connect(group, &Segmented::clicked, this, [this, rows](int index) {
+            const TempoFactor& factor = *rows.at(static_cast<std::size_t>(index));
+            emit multiplyBpm(factor.numerator, factor.denominator);
+        });
+        tempoRow->addWidget(group, 0, Qt::AlignVCenter);
+        factorGroups_.push_back(group);
+    }
     tempoLayout->addLayout(tempoRow);
     auto* tempoStatusRow = new QHBoxLayout;
     tempoStatusRow->setSpacing(10);
@@ -120,7 +137,6 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     tempoStatusRow->addStretch(1);
     tempoLayout->addLayout(tempoStatusRow);
     connect(bpm_, &BpmField::bpmTyped, this, &AnalysisCards::bpmTyped);
-    connect(halfDouble_, &Segmented::clicked, this, [this](int index) { emit multiplyBpm(index == 0 ? 0.5 : 2.0); });
 
     // Key card: the drawn drop-down, the info button after the key name, the spelling switch.
     auto* key = new CardFrame(theme::colour::card, theme::colour::cardBorder, theme::size::cardRadius, this);
@@ -195,7 +211,7 @@ void AnalysisCards::showTrack(const Track& track, KeyNotation spelling, bool tra
 void AnalysisCards::showEdit(const Track& track, KeyNotation spelling) {
     const bool busy = isBusy(track);
     bpm_->setEnabled(!busy);
-    halfDouble_->setEnabled(!busy);
+    for (Segmented* group : factorGroups_) group->setEnabled(!busy);
     spelling_->setPressed(spelling == KeyNotation::Sharp ? 0 : 1);
     labelKeys(spelling);
     keySource_->setValue(normalizeKey(track.key));

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 
 namespace korvani {
@@ -58,7 +60,8 @@ public:
     void showEdit(const Track& track, KeyNotation spelling);
 
     BpmField* bpmField() const { return bpm_; }
-    Segmented* halfDouble() const { return halfDouble_; }
+    // One segmented control per group of tempoFactors(): ½ ×2, then ×2/3 ×3/2.
+    const std::vector<Segmented*>& tempoFactorGroups() const { return factorGroups_; }
     Segmented* spelling() const { return spelling_; }
     Select* keySelect() const { return keySelect_; }
     SelectSource* keySource() const { return keySource_; }
@@ -66,7 +69,7 @@ public:
 
 signals:
     void bpmTyped(double bpm);
-    void multiplyBpm(double factor);
+    void multiplyBpm(double numerator, double denominator);
     void spellingChosen(KeyNotation spelling);
     void keyChosen(const QString& key);
 
@@ -74,7 +77,7 @@ private:
     void showDisplay(const Track& track, KeyNotation spelling);
 
     BpmField* bpm_;
-    Segmented* halfDouble_;
+    std::vector<Segmented*> factorGroups_;
     QLabel* tempoStatus_;
     Meter* tempoMeter_;
     SelectSource* keySource_;

@@ -64,7 +64,7 @@ signals:
     void reanalyzeRequested();
     void removeRequested();
     void bpmTyped(double bpm);
-    void multiplyBpm(double factor);
+    void multiplyBpm(double numerator, double denominator);
     void spellingChosen(KeyNotation spelling);
     void thresholdChosen(double db);
     void applyThreshold(double db);

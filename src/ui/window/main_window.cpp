@@ -138,8 +138,8 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         if (preview_ != nullptr) preview_->stopPreview();
         refreshLoopLayer();
     });
-    connect(editor_, &EditorPanel::multiplyBpm, this, [this](double factor) {
-        services_.session.multiplyBpm(factor);
+    connect(editor_, &EditorPanel::multiplyBpm, this, [this](double numerator, double denominator) {
+        services_.session.multiplyBpm(numerator, denominator);
         // The buttons rewrite the field, unlike typing.
         if (const Track* track = services_.session.current()) editor_->cards()->bpmField()->showValue(track->bpm, true);
     });

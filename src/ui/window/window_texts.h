@@ -40,9 +40,6 @@ inline QString tempoCaption() { return QStringLiteral("TEMPO / BPM"); }
 inline QString keyCaption() { return QStringLiteral("TONART / KEY"); }
 inline QString chooseKey() { return QStringLiteral("Bitte wählen"); }
 inline QString startPointAndGrid() { return QStringLiteral("Startpunkt & Grid"); }
-inline QString halveOrDouble() { return QStringLiteral("Tempo halbieren oder verdoppeln"); }
-inline QString halfTempo() { return QStringLiteral("Halbes Tempo"); }
-inline QString doubleTempo() { return QStringLiteral("Doppeltes Tempo"); }
 inline QString bpmConfidence() { return QStringLiteral("Sicherheit der BPM-Erkennung"); }
 inline QString keyConfidence() { return QStringLiteral("Sicherheit der Tonart-Erkennung"); }
 inline QString sharpsOrFlats() { return QStringLiteral("Tonart mit Kreuz oder b anzeigen"); }

@@ -222,12 +222,13 @@ private slots:
     void halfAndDouble() {
         const struct {
             const char* typed;
-            int button;  // 0 half, 1 double
+            const char* button;
             double stored;
             const char* shown;
         } kCases[] = {
-            {"240.25", 0, 120.13, "120.13"}, {"30", 0, 20, "20"}, {"300", 1, 400, "400"},
-            {"128", 1, 256, "256"},          {"", 1, 0, ""},
+            {"240.25", "half", 120.13, "120.13"}, {"30", "half", 20, "20"},  {"300", "double", 400, "400"},
+            {"128", "double", 256, "256"},        {"", "double", 0, ""},     {"90", "three-halves", 135, "135"},
+            {"128", "two-thirds", 85.33, "85.33"}, {"", "two-thirds", 0, ""},
         };
         WindowFixture f;
         twoReadyTracks(f);
@@ -235,10 +236,11 @@ private slots:
         auto* pair = f.window->findChild<Segmented*>("tempo-multiply");
         QCOMPARE(pair->accessibleName(), QStringLiteral("Tempo halbieren oder verdoppeln"));
         QCOMPARE(f.find<QAbstractButton>("half")->toolTip(), QStringLiteral("Halbes Tempo"));
+        QCOMPARE(f.window->findChild<Segmented*>("tempo-thirds")->accessibleName(), QStringLiteral("Tempo mal 3/2 oder 2/3"));
         for (const auto& c : kCases) {
             typeInto(field, QString::fromLatin1(c.typed));
             f.settle();
-            QTest::mouseClick(pair->button(c.button), Qt::LeftButton);
+            QTest::mouseClick(f.find<QAbstractButton>(c.button), Qt::LeftButton);
             f.settle();
             QCOMPARE(f.session.at(0).bpm, c.stored);
             QCOMPARE(field->text(), QString::fromLatin1(c.shown));
@@ -289,6 +291,7 @@ private slots:
         // Busy (analysing): tempo edits off, Sample 0 controls on.
         QVERIFY(!f.find<QLineEdit>("bpm")->isEnabled());
         QVERIFY(!f.window->findChild<Segmented*>("tempo-multiply")->isEnabled());
+        QVERIFY(!f.window->findChild<Segmented*>("tempo-thirds")->isEnabled());
         QVERIFY(group->isEnabled());
         QVERIFY(apply->isEnabled());
 
