@@ -15,6 +15,7 @@
 #include "shell/export_commands.h"
 #include "shell/native_command_table.h"
 #include "shell/pending_export_path.h"
+#include "shell/qt_translations.h"
 #include "shell/single_instance.h"
 #include "shell/update_command.h"
 #include "shell/update_install.h"
@@ -141,6 +142,7 @@ ShellApp::Outcome ShellApp::start(const QStringList& arguments, const QString& w
 
 void ShellApp::createWindow() {
     language_ = options_.language.isEmpty() ? detectSystemLanguage() : options_.language;
+    qtTranslations_ = installQtTranslations(language_);
     fonts::loadFonts();
     if (options_.preferences == nullptr) {
         ownPreferences_ = std::make_unique<SettingsPreferences>();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -83,6 +84,7 @@ private:
     QStringList steps_;
     QString language_;
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<QTranslator> qtTranslations_;
     std::unique_ptr<SaveDialog> ownSaveDialog_;
     std::unique_ptr<UpdateDialog> ownUpdateDialog_;
     std::unique_ptr<FileChooser> ownChooser_;

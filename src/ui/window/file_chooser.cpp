@@ -7,19 +7,29 @@
 
 namespace korvani {
 
-QString audioNameFilter() {
-    static const char* const kExtensions[] = {"mp3", "wav", "wave", "flac", "ogg", "oga", "opus", "m4a", "aac"};
-    QStringList patterns;
-    for (const char* extension : kExtensions) {
-        QString pattern = QStringLiteral("*.");
-        for (const QChar c : QString::fromLatin1(extension)) {
-            if (c.isLetter())
-                pattern += QLatin1Char('[') + c + c.toUpper() + QLatin1Char(']');
-            else
-                pattern += c;
-        }
-        patterns.append(pattern);
+namespace {
+
+constexpr const char* kAudioExtensions[] = {"mp3", "wav", "wave", "flac", "ogg", "oga", "opus", "m4a", "aac"};
+
+// *.[mM][pP]3: matches any capitalisation where patterns are matched letter by letter.
+QString anyCasePattern(const char* extension) {
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : QString::fromLatin1(extension)) {
+        if (c.isLetter())
+            pattern += QLatin1Char('[') + c + c.toUpper() + QLatin1Char(']');
+        else
+            pattern += c;
     }
+    return pattern;
+}
+
+}  // namespace
+
+QString audioNameFilter(ChooserKind kind) {
+    QStringList patterns;
+    for (const char* extension : kAudioExtensions)
+        patterns.append(kind == ChooserKind::Desktop ? anyCasePattern(extension)
+                                                      : QStringLiteral("*.") + QString::fromLatin1(extension));
     return QStringLiteral("Audio (%1)").arg(patterns.join(u' '));
 }
 
@@ -29,11 +39,19 @@ void DialogFileChooser::chooseAudioFiles(QWidget* parent, std::function<void(con
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(audioNameFilter());
+    dialog->setNameFilter(audioNameFilter(ChooserKind::QtDialog));
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
                      [chosen = std::move(chosen)](const QStringList& files) { chosen(files); });
     dialog->open();
+    // Qt hands the dialog to the desktop's own chooser when the platform offers one and then
+    // keeps its own widget off the screen. The desktop's chooser shows only the filter's name
+    // and matches patterns letter by letter, so it gets the any-case patterns instead.
+    if (dialog->testAttribute(Qt::WA_DontShowOnScreen)) {
+        const QString platformFilter = audioNameFilter(ChooserKind::Desktop);
+        dialog->setNameFilter(platformFilter);
+        dialog->selectNameFilter(platformFilter);
+    }
 }
 
 }  // namespace korvani

@@ -11,10 +11,15 @@ class QWidget;
 
 namespace korvani {
 
-// The name filter of the file chooser. GTK and portal choosers match patterns case by
-// case, so each extension is written to match any capitalisation: *.[mM][pP]3 finds both
-// track.mp3 and TRACK.MP3.
-QString audioNameFilter();
+// Which chooser a filter is for. Qt's own dialog shows the filter as it is written and
+// matches names without regard to case, so it gets the plain patterns a person reads
+// ("Audio (*.mp3 *.wav …)"). The desktop's chooser (GTK) shows only the name before the
+// patterns and matches them letter by letter, so each extension is written to match any
+// capitalisation there: *.[mM][pP]3 finds both track.mp3 and TRACK.MP3.
+enum class ChooserKind { QtDialog, Desktop };
+
+// The name filter of the file chooser: the accepted audio extensions.
+QString audioNameFilter(ChooserKind kind);
 
 // Picks several audio files. Answers later, with the chosen paths in order, or not at all
 // when the user cancels.

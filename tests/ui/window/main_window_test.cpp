@@ -249,9 +249,11 @@ private slots:
         f.settle();
         f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
         f.settle();
-        QCOMPARE(audioNameFilter().count(QStringLiteral("*.[mM][pP]3")), 1);
-        QVERIFY(audioNameFilter().contains(QStringLiteral("*.[wW][aA][vV][eE]")));
-        QVERIFY(audioNameFilter().contains(QStringLiteral("*.[mM]4[aA]")));
+        QCOMPARE(audioNameFilter(ChooserKind::QtDialog),
+                 QStringLiteral("Audio (*.mp3 *.wav *.wave *.flac *.ogg *.oga *.opus *.m4a *.aac)"));
+        QCOMPARE(audioNameFilter(ChooserKind::Desktop).count(QStringLiteral("*.[mM][pP]3")), 1);
+        QVERIFY(audioNameFilter(ChooserKind::Desktop).contains(QStringLiteral("*.[wW][aA][vV][eE]")));
+        QVERIFY(audioNameFilter(ChooserKind::Desktop).contains(QStringLiteral("*.[mM]4[aA]")));
     }
 
     // A new notice shown partway through another's stay gets its own full stay (scaled ten
