@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -32,15 +33,21 @@ TEST(WidgetSaveDialog, OpensOnTheMainThreadWithTitleAndOneFilter) {
     NativeCommandTable table;
     addExportCommands(table, pending, dialog);
 
+    // The answer is typed into the file name field, as a user does. QFileDialog::selectFile
+    // leaves that field alone once it has the focus, which a fast build gives it before the
+    // first poll: the dialog then returned the proposed name instead of the chosen file.
     QString title;
     QStringList filters;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (open == nullptr) return;
+        auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        poll.stop();
         title = open->windowTitle();
         filters = open->nameFilters();
-        open->selectFile(dir + "/chosen.zip");
+        name->setText(dir + "/chosen.zip");
         QMetaObject::invokeMethod(open, "accept", Qt::QueuedConnection);
     });
     poll.start(20);
