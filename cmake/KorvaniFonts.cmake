@@ -83,7 +83,9 @@ add_custom_command(
 add_executable(korvani_svg_to_png ${PROJECT_SOURCE_DIR}/tools/brand/svg_to_png.cpp)
 target_link_libraries(korvani_svg_to_png PRIVATE Qt6::Gui Qt6::Svg)
 set(KORVANI_BRAND_SVG ${PROJECT_SOURCE_DIR}/assets/brand/org.korvani.kvn.svg)
-set(KORVANI_BRAND_SIZES 32 128 256)
+# Every size of the freedesktop icon theme's fixed-size folders (hicolor); 256 is the 128
+# image at double resolution.
+set(KORVANI_BRAND_SIZES 16 22 24 32 48 64 128 256 512)
 set(_korvani_brand_args)
 set(KORVANI_BRAND_PNGS)
 foreach(size IN LISTS KORVANI_BRAND_SIZES)

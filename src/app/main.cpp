@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -37,6 +38,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(korvani::kProgramName));
     QApplication::setApplicationVersion(korvani::programVersion());
     QApplication::setDesktopFileName(QStringLiteral("org.korvani.kvn"));
+    // X11 window managers and task bars read the window's own icon; Wayland's find it through
+    // the desktop entry named above.
+    QIcon icon;
+    const QDir brand(QStringLiteral(":/brand"));
+    for (const QString& png : brand.entryList({QStringLiteral("*.png")})) icon.addFile(brand.filePath(png));
+    QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(true);
 
     korvani::ShellApp shell(korvani::ShellOptions::system());

@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 ICON = "org.korvani.kvn"
-PNG_SIZES = (32, 128, 256)
+PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--cmake", required=True)
