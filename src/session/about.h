@@ -18,10 +18,12 @@ inline constexpr const char* kProgramLicence = "AGPL-3.0-or-later";
 QString programVersion();
 
 struct ShippedComponent {
-    const char* name;
-    const char* role;     // what Korvani uses it for
-    const char* licence;  // SPDX expression
-    const char* notice;   // file under assets/vendor/, or empty for ours
+    const char* name;      // as a user knows it
+    const char* role;      // what Korvani uses it for, in English
+    const char* roleDe;    // the same in German, for the German window
+    const char* licence;   // SPDX expression
+    const char* notice;    // file under assets/vendor/, or empty for ours
+    const char* derived;   // the source folder whose code follows this project's, or empty
 };
 
 // The libraries and fonts in the program, and the analysis code derived from other projects.

@@ -54,7 +54,9 @@ void printLicences(QTextStream& out) {
     out << korvani::kProgramName << ' ' << korvani::programVersion() << ", " << korvani::kProgramLicence << '\n'
         << "Licence texts: LICENSES/<licence>.txt; copyright statements: assets/vendor/<notice>.\n\n";
     for (const korvani::ShippedComponent& component : korvani::shippedComponents()) {
-        out << component.name << "\n  " << component.role << "\n  " << component.licence;
+        out << component.name << "\n  " << component.role;
+        if (*component.derived != '\0') out << "; code in " << component.derived << " follows it";
+        out << "\n  " << component.licence;
         if (*component.notice != '\0') out << "  (assets/vendor/" << component.notice << ')';
         out << '\n';
     }

@@ -8,11 +8,13 @@
 #include "ui/controls/button.h"
 #include "ui/controls/frames.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/language.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
 #include <QEvent>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,7 +40,7 @@ QHBoxLayout* creditsLine(const QString& group, const QString& names) {
 
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* window) : QWidget(window) {
+AboutDialog::AboutDialog(QWidget* window, const QString& language) : QWidget(window) {
     using namespace theme;
     accessibility::setRole(this, QAccessible::Dialog);
     setObjectName(QStringLiteral("about-modal"));
@@ -76,13 +78,26 @@ AboutDialog::AboutDialog(QWidget* window) : QWidget(window) {
     layout->addLayout(creditsLine(texts::creditsMetadata(), QStringLiteral("FFmpeg (LGPL-2.1-or-later)")));
     layout->addSpacing(10);
 
-    // Everything else the program ships, with its licence.
-    QStringList others;
-    for (const ShippedComponent& component : shippedComponents())
-        others.append(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(component.name), QString::fromUtf8(component.licence)));
-    auto* shipped = makeLabel(others.join(QStringLiteral(" · ")), textFont(11), colour::caption);
+    // Everything the program ships, as a user would name it, with what it does here and its
+    // licence, in the window's language.
+    auto* shipped = new QWidget(card_);
     shipped->setObjectName(QStringLiteral("about-shipped"));
-    shipped->setWordWrap(true);
+    auto* grid = new QGridLayout(shipped);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(3);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    for (const ShippedComponent& component : shippedComponents()) {
+        const QString role = QString::fromUtf8(language == kGerman ? component.roleDe : component.role);
+        auto* name = makeLabel(QString::fromUtf8(component.name), textFont(11, Weight::SemiBold), colour::secondary);
+        auto* what = makeLabel(QStringLiteral("%1 · %2").arg(role, QString::fromUtf8(component.licence)), textFont(11),
+                               colour::caption);
+        what->setWordWrap(true);
+        grid->addWidget(name, row, 0, Qt::AlignTop);
+        grid->addWidget(what, row, 1);
+        ++row;
+    }
     layout->addWidget(shipped);
     layout->addSpacing(14);
 
@@ -123,7 +138,16 @@ AboutDialog::AboutDialog(QWidget* window) : QWidget(window) {
     layout->addWidget(licence_);
 
     window->installEventFilter(this);
-    eventFilter(window, nullptr);  // made while the window is shown: place it now
+    // Wrapped lines learn their height only once their fonts and texts are final; the card is
+    // placed again whenever its layout asks for it, so it never opens with a line cut off.
+    card_->installEventFilter(this);
+    place();  // made while the window is shown: place it now
+}
+
+void AboutDialog::place() {
+    setGeometry(parentWidget()->rect());
+    card_->adjustSize();
+    card_->move((width() - card_->width()) / 2, std::max(24, (height() - card_->height()) / 2));
 }
 
 QString AboutDialog::shownLicence() const { return licence_->isVisibleTo(card_) ? licence_->toPlainText() : QString(); }
@@ -133,17 +157,19 @@ void AboutDialog::showLicence(const QString& resource) {
     const bool opened = file.open(QIODevice::ReadOnly);
     licence_->setPlainText(opened ? QString::fromUtf8(file.readAll()) : QString());
     licence_->setVisible(opened);
-    card_->adjustSize();
-    eventFilter(parentWidget(), nullptr);
+    place();
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && (event == nullptr || event->type() == QEvent::Resize)) {
-        setGeometry(parentWidget()->rect());
-        card_->adjustSize();
-        card_->move((width() - card_->width()) / 2, std::max(24, (height() - card_->height()) / 2));
-    }
+    if ((watched == parentWidget() && event->type() == QEvent::Resize) ||
+        (watched == card_ && event->type() == QEvent::LayoutRequest))
+        place();
     return false;
+}
+
+void AboutDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    place();
 }
 
 void AboutDialog::paintEvent(QPaintEvent*) {

@@ -19,7 +19,7 @@ class AboutDialog : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AboutDialog(QWidget* window);
+    AboutDialog(QWidget* window, const QString& language);
 
     QWidget* card() const { return card_; }
     Button* closeButton() const { return close_; }
@@ -31,10 +31,14 @@ signals:
     void closeRequested();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Covers the window and centres the card at its laid-out size.
+    void place();
+
     QWidget* card_;
     Button* close_;
     QPlainTextEdit* licence_;

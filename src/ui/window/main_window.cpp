@@ -337,7 +337,7 @@ void MainWindow::chooseFiles() {
 AboutDialog* MainWindow::aboutDialog() {
     // Made when first asked for: nobody waits for it at start.
     if (about_ == nullptr) {
-        about_ = new AboutDialog(this);
+        about_ = new AboutDialog(this, language_);
         connect(about_, &AboutDialog::closeRequested, this, [this] { popups_->close(about_); });
     }
     return about_;

@@ -94,6 +94,15 @@ private slots:
         QVERIFY2(leftovers(f.window.get()).isEmpty(), qPrintable(leftovers(f.window.get()).join(u'\n')));
         QCOMPARE(f.window->notice()->text(), QStringLiteral("Wait until the analysis is complete."));
         QCOMPARE(f.window->aboutDialog()->closeButton()->accessibleName(), QStringLiteral("Close About"));
+        // The shipped components say in English what they do here, with no source paths.
+        QStringList shipped;
+        for (const QLabel* label : f.window->aboutDialog()->findChild<QWidget*>("about-shipped")->findChildren<QLabel*>())
+            shipped.append(label->text());
+        const QString all = shipped.join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("interface, events, settings, network")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("tempo, key and tuning analysis · AGPL-3.0-or-later")));
+        QVERIFY(!all.contains(QStringLiteral("src/")));
+        QVERIFY(!all.contains(QStringLiteral("Oberfläche")));
     }
 
     void germanWindowIsLeftAlone() {

@@ -332,6 +332,30 @@ private slots:
         modal->showLicence(QStringLiteral(":/licences/minizip.copyright"));
         QVERIFY(!modal->shownLicence().isEmpty());
     }
+
+    // Every line of the card is laid out in full the first time it opens, before any licence
+    // link has been pressed: no wrapped label is shorter than its text needs.
+    void aboutCardIsLaidOutCompletelyWhenFirstOpened() {
+        WindowFixture f;
+        f.window->activateWindow();
+        auto* about = f.find<Button>("about-button");
+        about->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(about, Qt::Key_Space);
+        auto* modal = f.window->aboutDialog();
+        QVERIFY(modal->isVisible());
+        QCoreApplication::processEvents();
+        int labels = 0;
+        for (const QLabel* label : modal->card()->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(modal->card()) || label->text().isEmpty()) continue;
+            ++labels;
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            QVERIFY2(label->height() >= needed, qPrintable(QStringLiteral("%1: %2 px of %3").arg(label->text()).arg(label->height()).arg(needed)));
+            QVERIFY2(modal->card()->rect().contains(label->geometry().translated(label->mapTo(modal->card(), QPoint()) - label->pos())),
+                     qPrintable(label->text()));
+        }
+        QVERIFY(labels > 5);
+        QVERIFY(modal->rect().contains(modal->card()->geometry()));
+    }
 };
 
 }  // namespace korvani
