@@ -75,7 +75,7 @@ def type_tempo(desktop, tree, text):
     return fields[0]
 
 
-def answer_file_dialog(desktop, tree, path, what, timeout=30):
+def answer_file_dialog(desktop, tree, path, what, timeout=30, until_closed=True):
     """Waits for the program's file dialog (a showing top-level "dialog"), types `path` into
     its file-name field over whatever the field proposes, accepts it with Return and waits
     for the dialog to close. Returns the dialog's title and what its editable fields held
@@ -94,6 +94,8 @@ def answer_file_dialog(desktop, tree, path, what, timeout=30):
         return [n for n in tree.nodes(dialog) if n.getRoleName() == "text" and tree.text(n) == path]
     wait_for(f"the file-name field of {what} to read {path!r}", typed, timeout)
     desktop.xdotool("key", "Return")
+    if not until_closed:
+        return title, proposed
     # A completion popup may take the first Return; a second one then accepts the dialog.
     try:
         wait_for(f"{what} to close", lambda: not tree.top_level(role="dialog"), 10)

@@ -39,6 +39,11 @@ EXPORT_ALL = "Session als ZIP"
 SAVE_TITLE = "KVN-Export speichern"
 ARCHIVE_NAME = "KVN-Session.zip"
 DROP_ZONE = "Audiodateien hinzufügen"
+# Qt's own dialogs speak the window's language too.
+CHOOSER_WORDS = ("Öffnen", "Abbrechen", "Suchen in:", "Dateiname:")
+SAVE_WORDS = ("Speichern", "Abbrechen", "Dateiname:")
+REPLACE_QUESTION = "existiert bereits"
+REPLACE_YES = "Ja"
 
 
 def make_fixtures(folder):
@@ -156,6 +161,55 @@ def notice_reads(tree, text):
     return any(node.getRoleName() == "status bar" and node.name == text for node in tree.nodes())
 
 
+def dialog_words(tree, dialog):
+    """The names of a dialog's buttons and labels, without their mnemonic marks."""
+    return {n.name.replace("&", "") for n in tree.nodes(dialog) if n.getRoleName() in ("push button", "label") and n.name}
+
+
+def expect_words(tree, dialog, words, what, screenshot=None, desktop=None):
+    found = dialog_words(tree, dialog)
+    missing = [w for w in words if w not in found]
+    if missing:
+        raise Failure(f"{what} lacks {missing}; it shows {sorted(found)}")
+    if screenshot and desktop is not None:
+        desktop.screenshot(screenshot, size=(1600, 1000))
+
+
+def check_chooser_language(desktop, tree, shots):
+    """Opens the file chooser from the add button, holds its words against the window's
+    language and cancels it with Escape."""
+    main = wait_for("the main window", lambda: tree.top_level(name=WINDOW_TITLE), EXPORT_TIMEOUT)[0]
+    tree.press(tree.find("push button", "Track hinzufügen", root=main))
+    dialog = wait_for("the file chooser", lambda: tree.top_level(role="dialog"), EXPORT_TIMEOUT)[0]
+    wait_for("the chooser's buttons", lambda: "Öffnen" in dialog_words(tree, dialog), 30)
+    expect_words(tree, dialog, CHOOSER_WORDS, "the file chooser",
+                 shots and os.path.join(shots, "dialog-chooser-de.png"), desktop)
+    wait_for(f'keyboard focus on "{dialog.name}"', lambda: desktop.focused_window_name() == dialog.name, 30)
+    desktop.xdotool("key", "Escape")
+    wait_for("the file chooser to close", lambda: not tree.top_level(role="dialog"), 30)
+
+
+def save_over_existing(desktop, tree, program, target, shots):
+    """Saves the session again onto `target`, which exists: Qt asks in German whether to
+    replace it, and "Ja" replaces it."""
+    tree.press(tree.find("push button", EXPORT_ALL))
+    dialog = wait_for("the save dialog", lambda: tree.top_level(role="dialog"), EXPORT_TIMEOUT)[0]
+    expect_words(tree, dialog, SAVE_WORDS, "the save dialog")
+    answer_file_dialog(desktop, tree, target, "the save dialog", until_closed=False)
+
+    def question():
+        for window in tree.top_level():
+            texts = [n.name for n in tree.nodes(window) if n.getRoleName() == "label"]
+            if any(REPLACE_QUESTION in t for t in texts):
+                return window
+        return None
+    box = wait_for(f'the question "… {REPLACE_QUESTION} …"', question, 30)
+    expect_words(tree, box, (REPLACE_YES, "Nein"), "the replace question",
+                 shots and os.path.join(shots, "dialog-replace-de.png"), desktop)
+    tree.press(tree.find("push button", REPLACE_YES, root=box))
+    wait_for("the save dialog to close", lambda: not tree.top_level(role="dialog"), 30)
+
+
 def save_through_dialog(desktop, tree, program, target, expect_name):
     """Answers the save dialog with `target`; returns the name it proposed."""
     def dialog_up():
@@ -242,6 +296,9 @@ def run(executable, cli_executable):
         os.makedirs(out)
         step(f"start the program on display {desktop.display}")
         program, tree = start_program(desktop, executable, home, "program")
+        shots = os.environ.get("KVN_DIALOG_SCREENSHOTS")
+        step("the file chooser speaks German")
+        check_chooser_language(desktop, tree, shots)
         add_and_analyse(desktop, tree, program, files, READY.match, "2 bereit")
 
         # The track added last, the one with the lead-in: the export must take the selected row.
@@ -268,6 +325,12 @@ def run(executable, cli_executable):
         tree.press(button)
         save_through_dialog(desktop, tree, program, zip_path, ARCHIVE_NAME)
         wait_saved(tree, program, zip_path, "ZIP exportiert.")
+        first_archive = read(zip_path)
+        os.truncate(zip_path, 0)
+
+        step("save the session again over the same file: Qt asks in German, and yes replaces it")
+        save_over_existing(desktop, tree, program, zip_path, shots)
+        wait_for("the archive written again", lambda: os.path.getsize(zip_path) == len(first_archive), EXPORT_TIMEOUT)
 
         step(f"drag {names[SELECTED]} out and drop it on the window's own drop zone")
         dragged_name, dragged = drag_row_onto_drop_zone(desktop, tree, program, home, names[SELECTED])
