@@ -10,6 +10,7 @@
 #include "media/plane_resampler.h"
 #include "media/truncation_check.h"
 #include "media/vorbis_file.h"
+#include "media/wav_chunks.h"
 
 
 extern "C" {
@@ -107,28 +108,30 @@ Status appendFrame(const FfmpegLibrary& ff, const AVFrame& frame, Planes& out) {
 // from: the first block fixes the channel count and rate, later ones must keep them.
 class PlaneCollector {
 public:
-    PlaneCollector(const FfmpegLibrary& ff, const DecodeRequest& request, std::int64_t reserveFrames)
-        : ff_(ff), request_(request), reserveFrames_(reserveFrames) {}
+    PlaneCollector(const FfmpegLibrary& ff, const DecodeRequest& request, std::optional<std::int64_t> declared)
+        : ff_(ff), request_(request), declared_(declared) {}
 
     // A libavcodec frame of any sample format.
     Status take(const AVFrame& frame) {
         if (frame.nb_samples <= 0) return succeeded();
         if (Status format = accept(frame.ch_layout.nb_channels, frame.sample_rate); !format) return format;
-        if (!resampler_) return appendFrame(ff_, frame, out_);
+        makeRoom(frame.nb_samples);
+        if (!resampler_) return withinByteLimit(appendFrame(ff_, frame, out_));
         for (auto& plane : scratch_) plane.clear();
         if (Status converted = appendFrame(ff_, frame, scratch_); !converted) return converted;
         std::vector<const float*> planes;
         for (const auto& plane : scratch_) planes.push_back(plane.data());
-        return resampler_->process(planes.data(), frame.nb_samples, out_);
+        return withinByteLimit(resampler_->process(planes.data(), frame.nb_samples, out_));
     }
 
     // Float planes, one per channel.
     Status take(const std::vector<const float*>& planes, int frames, int rate) {
         if (frames <= 0) return succeeded();
         if (Status format = accept(static_cast<int>(planes.size()), rate); !format) return format;
-        if (resampler_) return resampler_->process(planes.data(), frames, out_);
+        makeRoom(frames);
+        if (resampler_) return withinByteLimit(resampler_->process(planes.data(), frames, out_));
         for (std::size_t c = 0; c < planes.size(); ++c) out_[c].insert(out_[c].end(), planes[c], planes[c] + frames);
-        return succeeded();
+        return withinByteLimit(succeeded());
     }
 
     Status finish() {
@@ -149,14 +152,11 @@ private:
             }
             return succeeded();
         }
+        if (Status declared = withinDeclaredLimits(channels); !declared) return declared;
         sourceRate_ = rate;
         out_.resize(static_cast<std::size_t>(channels));
-        for (auto& plane : out_) {
-            plane.reserve(static_cast<std::size_t>(reserveFrames_));
-            // Filled once, front to back: most of the decoder's time after the codec itself
-            // went to the page faults of that first touch.
-            preferLargePages(plane.data(), plane.capacity() * sizeof(float));
-        }
+        roomFrames_ = framesWithinLimits(channels);
+        reserve(declared_ && *declared_ + kReserveSlack <= roomFrames_ ? *declared_ + kReserveSlack : roomFrames_);
         if (sourceRate_ != request_.sampleRate) {
             auto resampler = PlaneResampler::create(channels, sourceRate_, request_.sampleRate);
             if (!resampler) return resampler.error();
@@ -166,9 +166,62 @@ private:
         return succeeded();
     }
 
+    // A length the stream declares past the limits is refused before anything is decoded.
+    // The slack keeps audio that ends right at a limit (whose header may count the encoder's
+    // delay and padding too) for the exact checks on what decodes.
+    Status withinDeclaredLimits(int channels) const {
+        if (!declared_) return succeeded();
+        const std::int64_t slack = *declared_ / 100 + 4 * 1152;
+        if (request_.frameLimit >= 0 && *declared_ > request_.frameLimit + slack) return failure(declaredTooLong());
+        const auto bytes = static_cast<std::uint64_t>(*declared_ - std::min(slack, *declared_)) *
+                           static_cast<std::uint64_t>(channels) * sizeof(float);
+        if (bytes > request_.byteLimit) return failure(exceedsByteLimit());
+        return succeeded();
+    }
+
+    // The most frames per plane the limits let through, plus a codec frame: the largest
+    // reservation worth making.
+    std::int64_t framesWithinLimits(int channels) const {
+        std::int64_t frames = kMaxReserveFrames;
+        if (request_.frameLimit >= 0) frames = std::min(frames, request_.frameLimit);
+        const std::uint64_t byByteLimit = request_.byteLimit / (static_cast<std::uint64_t>(channels) * sizeof(float));
+        frames = static_cast<std::int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(frames), byByteLimit));
+        return frames + kReserveSlack;
+    }
+
+    void reserve(std::int64_t frames) {
+        for (auto& plane : out_) {
+            plane.reserve(static_cast<std::size_t>(frames));
+            // Filled once, front to back: most of the decoder's time after the codec itself
+            // went to the page faults of that first touch.
+            preferLargePages(plane.data(), plane.capacity() * sizeof(float));
+        }
+    }
+
+    // Audio that outgrows its reservation (a length unknown, or declared too short) moves
+    // once into room for everything the limits allow, untouched until written, instead of
+    // doubling: each doubling needs the old and the new copy at once, half again the limit.
+    void makeRoom(std::int64_t incoming) {
+        if (out_.empty()) return;
+        if (resampler_) incoming = incoming * request_.sampleRate / sourceRate_ + 256;
+        const auto needed = static_cast<std::size_t>(frames() + incoming);
+        if (needed > out_.front().capacity() && needed <= static_cast<std::size_t>(roomFrames_)) reserve(roomFrames_);
+    }
+
+    // Checked as each block arrives: the memory never grows past the limit by more than a block.
+    Status withinByteLimit(Status appended) const {
+        if (!appended) return appended;
+        const auto bytes = static_cast<std::uint64_t>(frames()) * out_.size() * sizeof(float);
+        if (bytes > request_.byteLimit) return failure(exceedsByteLimit());
+        return succeeded();
+    }
+
+    static constexpr std::int64_t kReserveSlack = 4096;
+
     const FfmpegLibrary& ff_;
     const DecodeRequest& request_;
-    std::int64_t reserveFrames_;
+    std::optional<std::int64_t> declared_;
+    std::int64_t roomFrames_ = 0;
     std::unique_ptr<PlaneResampler> resampler_;
     Planes out_;
     Planes scratch_;
@@ -209,13 +262,14 @@ bool cancelled(const DecodeRequest& request) {
     return request.cancel != nullptr && request.cancel->load(std::memory_order_relaxed);
 }
 
-// Room for the declared length (plus one codec frame of slack) is reserved up front so the
-// planes never regrow: regrowing would briefly need twice the audio's memory.
-std::int64_t framesToReserve(const std::optional<std::int64_t>& declared, const DecodeRequest& request) {
-    if (declared && *declared <= kMaxReserveFrames && (request.frameLimit < 0 || *declared <= request.frameLimit + 1)) {
-        return *declared + 4096;
-    }
-    return 0;
+// M4A keeps encoder padding after the last real sample, and its header has the true
+// length. Padding is at most a couple of AAC frames; a header that declares far less than
+// decodes is damaged (a broken length field once cut a whole track to 544 frames), and the
+// decoded frames are the better witness then.
+std::int64_t withoutEncoderPadding(std::int64_t frames, std::int64_t declared) {
+    constexpr std::int64_t kMostPadding = 3 * 2048;
+    if (frames > declared && frames - declared <= kMostPadding) return declared;
+    return frames;
 }
 
 // The collected planes as the decoded audio, checked against the length the container
@@ -227,8 +281,7 @@ Result<DecodedAudio> collected(PlaneCollector& collector, const DecodeRequest& r
     std::int64_t frames = collector.frames();
     if (frames <= 0) return failure(QStringLiteral("no audio decoded"));
     if (!collector.full() && declared) {
-        // M4A keeps encoder padding after the last real sample; its header has the true length.
-        if (trimToDeclared && frames > *declared) frames = *declared;
+        if (trimToDeclared) frames = withoutEncoderPadding(frames, *declared);
         // A declared length far beyond what decodes means the file was cut short. Some
         // headers count whole codec frames including the encoder's delay and padding (an
         // MP3's Xing frame count), hence the slack of a few frames.
@@ -283,7 +336,7 @@ Result<DecodedAudio> decodeWithLibavcodec(std::span<const std::uint8_t> bytes, c
     if (rc < 0) return failure(QStringLiteral("cannot open decoder: %1").arg(averrorText(ff, rc)));
 
     const std::optional<std::int64_t> declared = declaredFrames(ff, format, *stream, request.sampleRate);
-    PlaneCollector collector(ff, request, framesToReserve(declared, request));
+    PlaneCollector collector(ff, request, declared);
     StreamDecoder decoder(ff, *context, collector);
     std::unique_ptr<AVPacket, PacketDeleter> packet(ff.av_packet_alloc(), PacketDeleter{&ff});
     if (!packet) return failure(QStringLiteral("out of memory"));
@@ -318,7 +371,7 @@ Result<DecodedAudio> decodeWithLibvorbisfile(std::span<const std::uint8_t> bytes
 
     std::optional<std::int64_t> declared;
     if (const auto total = file.totalFrames()) declared = ff.av_rescale(*total, request.sampleRate, file.sampleRate());
-    PlaneCollector collector(ff, request, framesToReserve(declared, request));
+    PlaneCollector collector(ff, request, declared);
     std::vector<const float*> planes;
     while (!collector.full()) {
         if (cancelled(request)) return failure(QStringLiteral("cancelled"));
@@ -334,14 +387,15 @@ Result<DecodedAudio> decodeWithLibvorbisfile(std::span<const std::uint8_t> bytes
 
 }  // namespace
 
-Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes, const QString& fileName,
+Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> whole, const QString& fileName,
                                  const DecodeRequest& request) {
     if (request.sampleRate <= 0) return failure(QStringLiteral("no target sample rate"));
+    const std::span<const std::uint8_t> bytes = withFirstWavDataOnly(whole);
     auto audio = decodeWithLibavcodec(bytes, fileName, request);
     if (audio || cancelled(request) || !looksLikeOggVorbis(bytes)) return audio;
     // Vorbis headers that libavformat or libavcodec reject may still be ones libvorbis plays.
     auto second = decodeWithLibvorbisfile(bytes, request);
-    if (second) return second;
+    if (second || second.message() == declaredTooLong() || second.message() == exceedsByteLimit()) return second;
     return failure(audio.message() + QStringLiteral("; ") + second.message());
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace korvani {
@@ -20,7 +21,16 @@ struct DecodeRequest {
     // audio anyway), so a tiny file that expands without end cannot exhaust memory. -1: no limit.
     std::int64_t frameLimit = -1;
     const std::atomic<bool>* cancel = nullptr;  // raised: give up as soon as possible
+    // Decoded audio may take at most this many bytes (frames x channels x 4): the memory the
+    // session has left. A stream that declares more is refused before decoding; one that
+    // decodes to more is refused as the frame that would pass it arrives, so a small file
+    // that expands to gigabytes never costs more than this.
+    std::uint64_t byteLimit = std::numeric_limits<std::uint64_t>::max();
 };
+
+// The failure texts of decodeAudio for audio beyond the request's limits.
+inline QString declaredTooLong() { return QStringLiteral("the stream declares more frames than the limit"); }
+inline QString exceedsByteLimit() { return QStringLiteral("the decoded audio exceeds the byte limit"); }
 
 // Decodes the main audio stream of a whole file held in memory to float planes, keeping its
 // channel count. Priming and padding samples that the container declares are dropped, and

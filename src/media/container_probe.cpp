@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "media/container_probe.h"
+#include "media/wav_chunks.h"
 
 #include "media/ffmpeg_library.h"
 #include "media/memory_input.h"
@@ -92,7 +93,8 @@ Result<ContainerInfo> probeWithLibvorbisfile(std::span<const std::uint8_t> bytes
 
 }  // namespace
 
-Result<ContainerInfo> probeContainer(std::span<const std::uint8_t> bytes, const QString& fileName) {
+Result<ContainerInfo> probeContainer(std::span<const std::uint8_t> whole, const QString& fileName) {
+    const std::span<const std::uint8_t> bytes = withFirstWavDataOnly(whole);
     auto info = probeWithLibavformat(bytes, fileName);
     if (info || !looksLikeOggVorbis(bytes)) return info;
     // Vorbis headers that libavformat rejects may still be ones libvorbis plays.

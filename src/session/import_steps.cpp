@@ -6,10 +6,10 @@
 #include "core/audio/mp3_rate.h"
 #include "core/base/large_pages.h"
 #include "session/session_texts.h"
+#include "session/source_file.h"
 #include "media/audio_decoder.h"
 #include "media/container_probe.h"
 
-#include <QFile>
 
 #include <memory>
 #include <span>
@@ -52,27 +52,27 @@ Status checkSessionMemory(std::uint64_t heldBytes, std::uint64_t incomingBytes) 
     return succeeded();
 }
 
-Result<ImportedAudio> importFile(const SourceFile& file, const std::atomic<bool>* cancel) {
-    QFile source(file.path);
-    if (!source.open(QIODevice::ReadOnly)) return Error{source.errorString()};
-    // Read straight into fresh memory: zero-filling the whole file first would touch every
-    // page twice, and on long files that first touch is most of the reading time.
-    const auto capacity = static_cast<std::size_t>(std::max<qint64>(source.size(), 0));
-    const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(capacity, 1));
-    preferLargePages(storage.get(), capacity);
-    const qint64 read = source.read(reinterpret_cast<char*>(storage.get()), static_cast<qint64>(capacity));
-    if (read < 0) return Error{source.errorString()};
-    source.close();
-    const std::span<const std::uint8_t> bytes(storage.get(), static_cast<std::size_t>(read));
+Result<ImportedAudio> importFile(const SourceFile& file, std::uint64_t memoryLeft, const std::atomic<bool>* cancel) {
+    const Result<SourceBytes> read = readSourceFile(file.path);
+    if (!read) return read.error();
+    const std::span<const std::uint8_t> bytes(read->data.get(), read->size);
 
     const auto target = chooseDecodeTarget(file.name, bytes);
     if (!target) return target.error();
 
-    // Anything past 20 minutes is refused below, so decoding need not go further.
-    const DecodeRequest request{target->rate, std::int64_t{kMaxSeconds} * target->rate, cancel};
+    // Audio past 20 minutes or past the session's free memory is refused anyway, so
+    // decoding stops where it gets there (or refuses at once when the stream declares it).
+    DecodeRequest request{target->rate, std::int64_t{kMaxSeconds} * target->rate, cancel};
+    request.byteLimit = memoryLeft;
     auto decoded = decodeAudio(bytes, file.name, request);
-    if (!decoded) return Error{texts::cannotDecode()};
+    if (!decoded) {
+        if (decoded.message() == declaredTooLong()) return Error{texts::tooLong()};
+        if (decoded.message() == exceedsByteLimit()) return Error{texts::sessionMemoryFull()};
+        return Error{texts::cannotDecode()};
+    }
     if (Status limits = checkDecodedAudio(*decoded); !limits) return limits.error();
+    if (Status memory = checkSessionMemory(kSessionAudioBytes - memoryLeft, decoded->memoryCost()); !memory)
+        return memory.error();
     return ImportedAudio{std::make_shared<const DecodedAudio>(std::move(decoded).value()), target->format};
 }
 

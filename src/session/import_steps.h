@@ -44,8 +44,11 @@ struct ImportedAudio {
     QString format;
 };
 
-// Reads, probes and decodes one file and checks the limits that need no session: the part
-// of an import that runs off the interface thread. A raised `cancel` makes it give up.
-Result<ImportedAudio> importFile(const SourceFile& file, const std::atomic<bool>* cancel = nullptr);
+// Reads, probes and decodes one file and checks its limits: the part of an import that runs
+// off the interface thread. `memoryLeft` is what the session's decoded audio may still grow
+// by; audio that needs more is refused while it decodes, before it takes the memory. A
+// raised `cancel` makes it give up.
+Result<ImportedAudio> importFile(const SourceFile& file, std::uint64_t memoryLeft = kSessionAudioBytes,
+                                 const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace korvani

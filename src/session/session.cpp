@@ -100,11 +100,14 @@ void Session::serveNext() {
 }
 
 void Session::startImport(const Track& track) {
-    Result<JobHandle> job = startJob([link = link_, session = this, id = track.id, file = track.file](std::stop_token stop) {
+    const std::uint64_t held = decodedBytes();
+    const std::uint64_t memoryLeft = held < kSessionAudioBytes ? kSessionAudioBytes - held : 0;
+    Result<JobHandle> job = startJob([link = link_, session = this, id = track.id, file = track.file,
+                                      memoryLeft](std::stop_token stop) {
         // The decoder watches a flag; the stop request raises it.
         std::atomic<bool> cancel{false};
         std::stop_callback raise(stop, [&cancel] { cancel = true; });
-        auto imported = std::make_shared<Result<ImportedAudio>>(importFile(file, &cancel));
+        auto imported = std::make_shared<Result<ImportedAudio>>(importFile(file, memoryLeft, &cancel));
         link->post([session, id, imported] { session->finishImport(id, std::move(*imported)); });
     });
     if (!job) {

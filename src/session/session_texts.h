@@ -33,6 +33,8 @@ inline QString cannotDecode() {
 inline QString sessionMemoryFull() {
     return QStringLiteral("Session-Speicher voll. Exportiere und entferne zuerst andere Tracks.");
 }
+// A folder, pipe or device named like an audio file: the read that fails at once.
+inline QString notARegularFile() { return QStringLiteral("Keine normale Datei (Ordner, Pipe oder Gerät)."); }
 inline QString playbackFailed(const QString& error) { return QStringLiteral("Wiedergabe nicht möglich: ") + error; }
 inline QString loopDoesNotFit(int bars) {
     return QStringLiteral("%1-Takt-Loop passt ab Sample 0 bei diesem BPM-Wert nicht in den Track.").arg(bars);

@@ -4,9 +4,12 @@
 #include "session/track.h"
 
 #include "session/session_texts.h"
+#include "session/source_file.h"
 
 #include <QFileInfo>
 #include <QUuid>
+
+#include <sys/stat.h>
 
 namespace korvani {
 
@@ -22,8 +25,11 @@ QString statusName(TrackStatus status) {
 }
 
 SourceFile SourceFile::fromPath(const QString& path) {
+    // QFileInfo only joins and splits the text here; the size comes from the path's own bytes.
     const QFileInfo info(path);
-    return SourceFile{info.fileName(), info.absoluteFilePath(), info.size()};
+    struct stat status {};
+    const std::int64_t size = ::stat(nativePath(path).constData(), &status) == 0 ? status.st_size : 0;
+    return SourceFile{shownPath(info.fileName()), info.absoluteFilePath(), size};
 }
 
 Track newTrack(SourceFile file) {

@@ -20,8 +20,8 @@ QString statusName(TrackStatus status);
 
 // A file as the user added it: its name (with extension), its size, and where to read it.
 struct SourceFile {
-    QString name;
-    QString path;
+    QString name;  // for display and export names: bytes of the path that are not UTF-8 show as U+FFFD
+    QString path;  // absolute; keeps such bytes as they are (pathFromNative in source_file.h)
     std::int64_t size = 0;
 
     static SourceFile fromPath(const QString& path);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -125,15 +126,24 @@ TEST(AudioDecoder, ResamplesOnlyToAnotherRate) {
 }
 
 // Decoding stops soon after the limit instead of expanding a file of unknown length.
+// A stream that declares more than the limit is refused before decoding; one whose length is
+// not known stops just past it.
 TEST(AudioDecoder, StopsPastTheFrameLimit) {
     const QString path = tone("dec-limit.flac", 3.0, 44100, 2);
-    const auto audio = decodeFile(path, 44100, 10000);
+    const auto declared = decodeFile(path, 44100, 10000);
+    ASSERT_FALSE(declared.ok());
+    EXPECT_EQ(declared.message(), declaredTooLong());
+
+    auto bytes = fixtures::readBytes(path);
+    bytes[8 + 13] &= 0xF0;  // STREAMINFO's total samples: 0, unknown
+    std::fill(bytes.begin() + 8 + 14, bytes.begin() + 8 + 18, std::uint8_t{0});
+    const auto audio = decodeAudio(bytes, "dec-limit.flac", DecodeRequest{44100, 10000, nullptr});
     ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
     EXPECT_GT(audio->frames(), 10000);
     EXPECT_LT(audio->frames(), 44100);
 }
 
-// The libvorbisfile path resamples and stops at the limit as the libavcodec path does.
+// The libvorbisfile path resamples and keeps the limits as the libavcodec path does.
 TEST(AudioDecoder, LibvorbisPathResamplesAndStopsPastTheLimit) {
     const QString path = fixtures::framingPatchedVorbis(tone("dec-fallback.ogg", 2.0, 44100, 1, {"-c:a", "libvorbis"}));
     ASSERT_FALSE(path.isEmpty());
@@ -143,9 +153,8 @@ TEST(AudioDecoder, LibvorbisPathResamplesAndStopsPastTheLimit) {
     EXPECT_NEAR(static_cast<double>(audio->frames()), 96000.0, 32.0);
 
     audio = decodeFile(path, 44100, 10000);
-    ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
-    EXPECT_GT(audio->frames(), 10000);
-    EXPECT_LT(audio->frames(), 88200);
+    ASSERT_FALSE(audio.ok());
+    EXPECT_EQ(audio.message().toStdString(), declaredTooLong().toStdString());
 }
 
 TEST(AudioDecoder, OpusWithA44kHeaderDecodesAt48k) {

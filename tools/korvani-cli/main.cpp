@@ -5,6 +5,7 @@
 #include "export_command.h"
 
 #include "session/about.h"
+#include "session/source_file.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -67,7 +68,9 @@ void printLicences(QTextStream& out) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvani-cli"));
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    // As the platform gives them: Qt's own decoding would lose file names that are not UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << korvani::pathFromNative(QByteArray(argv[i]));
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {

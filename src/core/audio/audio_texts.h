@@ -17,6 +17,10 @@ inline QString invalidCutPoint() { return QStringLiteral("Ungültiger Schnittpun
 inline QString channelLengthsDiffer() { return QStringLiteral("Audiokanäle haben unterschiedliche Längen."); }
 inline QString invalidHeadroom() { return QStringLiteral("Ungültiger Headroom-Wert."); }
 inline QString wavTooLarge() { return QStringLiteral("Die WAV ist zu groß."); }
+inline QString headroomWouldSilence() {
+    return QStringLiteral("Headroom würde den Track stumm machen: ein einzelner Ausreißer überragt alles andere. "
+                          "Ohne Headroom exportieren.");
+}
 
 // What each export profile writes
 inline QString profileUniversal() { return QStringLiteral("ACID-Tempo + WAV-Info + BPM/Key im Dateinamen"); }

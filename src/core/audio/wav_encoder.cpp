@@ -68,6 +68,24 @@ void writeSamples(std::span<const ChannelView> channels, std::size_t first, std:
     }
 }
 
+// Whether lowering by `gain` would leave fewer than one in a hundred of the samples that
+// sound at full level (at least half a 24-bit step) still sounding: what one corrupt sample
+// far above the music does, leaving a file of silence and one click.
+bool gainSilences(std::span<const ChannelView> channels, std::size_t first, double gain) {
+    const double step = 0.5 / 8388608.0;
+    const auto audibleAbove = static_cast<float>(step);
+    const auto keptAbove = static_cast<float>(step / gain);
+    std::uint64_t audible = 0, kept = 0;
+    for (const ChannelView& channel : channels) {
+        for (std::size_t i = first; i < channel.size(); ++i) {
+            const float level = std::fabs(channel[i]);
+            audible += level >= audibleAbove;
+            kept += level >= keptAbove;
+        }
+    }
+    return kept * 100 < audible;
+}
+
 }  // namespace
 
 Result<double> exportGain(std::span<const ChannelView> channels, double start, double headroomDb) {
@@ -83,8 +101,11 @@ Result<double> exportGain(std::span<const ChannelView> channels, double start, d
         if (!validStart(start, channel.size())) continue;
         peak = std::max(peak, peakOf(channel.subspan(static_cast<std::size_t>(start))));
     }
-    if (peak > target && peak > 0) return target / peak;
-    return 1.0;
+    if (!(peak > target && peak > 0)) return 1.0;
+    const double gain = target / peak;
+    if (gainSilences(channels, static_cast<std::size_t>(start), gain))
+        return Result<double>::failure(texts::headroomWouldSilence());
+    return gain;
 }
 
 Result<QByteArray> encodeWav(std::span<const ChannelView> channels, int rate, double start,

@@ -16,7 +16,9 @@ namespace korvani {
 
 // The linear gain that brings the peak from `start` on down to the headroom ceiling
 // (0 dB = off, -6 or -8 dBFS); 1 when the peak is already at or below it. Headroom only
-// ever lowers. Fails with "Ungültiger Headroom-Wert." for any other ceiling.
+// ever lowers. Fails with "Ungültiger Headroom-Wert." for any other ceiling, and refuses a
+// gain that would leave the track silent but for its peak (a single corrupt sample far
+// above the music), which would otherwise export as silence and pass as success.
 Result<double> exportGain(std::span<const ChannelView> channels, double start, double headroomDb);
 
 // A complete 24-bit PCM WAV of the frames from `start` to the end: "fmt ", the metadata

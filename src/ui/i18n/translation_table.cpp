@@ -58,6 +58,9 @@ std::vector<TranslationEntry> buildTable() {
         {texts::invalidCutPoint(), QStringLiteral("Invalid cut point.")},
         {texts::channelLengthsDiffer(), QStringLiteral("Audio channels have different lengths.")},
         {texts::wavTooLarge(), QStringLiteral("The WAV is too large.")},
+        {texts::headroomWouldSilence(),
+         QStringLiteral("Headroom would silence the track: a single outlier towers over everything else. "
+                        "Export without headroom.")},
         {QStringLiteral("Harmonisch"), QStringLiteral("Harmonic")},
         {QStringLiteral("Startpunkt & Grid"), QStringLiteral("Start point & Grid")},
         {QStringLiteral("Ab Schnitt abspielen"), QStringLiteral("Play from cut")},
@@ -152,6 +155,7 @@ std::vector<TranslationEntry> buildTable() {
         {texts::cannotDecode(),
          QStringLiteral("This audio file is damaged or its codec is not supported. Try PCM WAV or FLAC.")},
         {texts::sessionMemoryFull(), QStringLiteral("Session memory is full. Export and remove other tracks first.")},
+        {texts::notARegularFile(), QStringLiteral("Not a regular file (folder, pipe or device).")},
         {texts::preparingAnalysis(), QStringLiteral("Preparing analysis")},
         {texts::notEnoughSignal(), QStringLiteral("No sufficient signal detected. Set BPM and key manually.")},
         {texts::crossCheckingKey(), QStringLiteral("Cross-checking key")},

@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "core/audio/wav_encoder.h"
+#include "core/audio/audio_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -149,6 +151,44 @@ TEST(EncodeWav, HeadroomNeverRaisesAndIgnoresAudioBeforeSampleZero) {
 
     const auto silence = encode({Samples(5, 0.0f)}, 0, -8);
     EXPECT_EQ(silence->mid(44), QByteArray(16, '\0'));  // 15 bytes of data and the pad
+}
+
+// One corrupt sample far above the music would take the gain so low that the rest rounds
+// to nothing: the export would be silence with one click, reported as success.
+TEST(EncodeWav, HeadroomRefusesAGainThatWouldSilenceTheTrack) {
+    const auto sine = [](float amplitude, float spike, double start = 0) {
+        Samples samples(4410);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = amplitude * static_cast<float>(std::sin(0.06 * i));
+        samples[samples.size() / 2] = spike;
+        return std::pair{samples, start};
+    };
+    struct Case { const char* what; Samples samples; double start; double headroom; bool refused; };
+    const auto [corrupt, at0] = sine(0.5f, 3.0e9f);
+    const auto [corruptNegative, at1] = sine(0.5f, -7.0e8f);
+    const auto [loudSpike, at2] = sine(0.5f, 200.0f);        // -52 dB for the music: quiet, not silent
+    const auto [quietMusic, at3] = sine(2.0e-5f, 0.9f);       // a few steps of 24 bits, lowered a little
+    const auto [spikeBeforeStart, at4] = sine(0.5f, 3.0e9f);
+    const Case cases[] = {
+        {"one huge sample at -6", corrupt, 0, -6, true},
+        {"one huge negative sample at -8", corruptNegative, 0, -8, true},
+        {"a loud but plausible spike", loudSpike, 0, -6, false},
+        {"quiet music and an ordinary peak", quietMusic, 0, -8, false},
+        {"the huge sample before Sample 0", spikeBeforeStart, 2300, -6, false},
+        {"headroom off keeps the clamp", corrupt, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto wav = encode({c.samples, c.samples}, c.start, c.headroom);
+        EXPECT_EQ(wav.ok(), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(wav.message(), texts::headroomWouldSilence());
+        }
+        if (!wav.ok()) continue;
+        // What is written still sounds: most samples are not zero.
+        const auto written = samplesOf(*wav);
+        const auto zeros = std::count(written.begin(), written.end(), 0);
+        EXPECT_LT(zeros, static_cast<std::ptrdiff_t>(written.size() / 10));
+    }
 }
 
 TEST(EncodeWav, MetadataChunksStandBetweenFormatAndData) {
