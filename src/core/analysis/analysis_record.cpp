@@ -3,6 +3,7 @@
 
 #include "core/analysis/analysis_record.h"
 
+#include "core/analysis/fine_tempo.h"
 #include "core/analysis/practical_bpm.h"
 #include "core/analysis/tempo_summary.h"
 
@@ -43,6 +44,8 @@ void applyTempo(const TempoStageOutcome& tempo, AnalysisResult& record) {
     for (const BeatTrackerSection& section : summary.inliers)
         record.ticks.insert(record.ticks.end(), section.ticks.begin(), section.ticks.end());
     std::sort(record.ticks.begin(), record.ticks.end());
+    // After the practical tempo and apart from it: it changes none of the fields above.
+    record.fineTempo = measureFineTempo(summary.inliers, summary.bpm, record.bpm);
 }
 
 void applyTonal(const TonalStageFields& tonal, AnalysisResult& record) {

@@ -42,6 +42,18 @@ struct TempoGridEvidence {
     friend bool operator==(const TempoGridEvidence&, const TempoGridEvidence&) = default;
 };
 
+// The whole-track tempo measurement (fine_tempo.h), kept beside the practical tempo, which
+// it never changes. `offer` is the tempo the tempo card offers as one click, present only
+// when it differs from the practical tempo by at least 0.5 BPM and the fit is strong.
+struct FineTempo {
+    double bpm = 0;       // the fitted tempo, two decimals
+    double strength = 0;  // phase coherence of the ticks on that grid, 0 to 1
+    int beats = 0;        // the ticks the fit used
+    std::optional<double> offer;
+
+    friend bool operator==(const FineTempo&, const FineTempo&) = default;
+};
+
 // A failed piece of the key or tuning analysis. `profile` is set only when a key detector
 // failed.
 struct AnalysisIssue {
@@ -125,6 +137,7 @@ struct AnalysisResult {
     QStringList tempoErrors;
     int segments = 0;
     std::vector<double> ticks;
+    std::optional<FineTempo> fineTempo;  // none without enough ticks
 
     // Key.
     QString key;

@@ -251,6 +251,13 @@ QJsonObject toJson(const AnalysisResult& r) {
     o.insert(QLatin1String("tempoErrors"), QJsonArray::fromStringList(r.tempoErrors));
     o.insert(QLatin1String("segments"), r.segments);
     o.insert(QLatin1String("ticks"), numbers(r.ticks));
+    if (r.fineTempo) {
+        QJsonObject fine{{"bpm", number(r.fineTempo->bpm)},
+                         {"strength", number(r.fineTempo->strength)},
+                         {"beats", r.fineTempo->beats}};
+        putOptional(fine, "offer", r.fineTempo->offer);
+        o.insert(QLatin1String("fineTempo"), fine);
+    }
 
     o.insert(QLatin1String("key"), r.key);
     o.insert(QLatin1String("keyCandidate"), r.keyCandidate);
@@ -316,6 +323,14 @@ Result<AnalysisResult> analysisResultFromJson(const QJsonObject& o) {
     r.tempoErrors = in.texts(o, "tempoErrors");
     r.segments = in.count(o, "segments");
     r.ticks = in.numbers(o, "ticks");
+    const QJsonValue fine = o.value(QLatin1String("fineTempo"));
+    if (fine.isObject()) {
+        const QJsonObject f = fine.toObject();
+        r.fineTempo = FineTempo{in.number(f, "bpm"), in.number(f, "strength"), in.count(f, "beats"),
+                                in.optionalNumber(f, "offer")};
+    } else if (!fine.isUndefined()) {
+        in.fail("fineTempo", "is not an object");
+    }
 
     r.key = in.text(o, "key");
     r.keyCandidate = in.text(o, "keyCandidate");

@@ -37,6 +37,7 @@ AnalysisResult fullRecord() {
     r.tempoErrors = {"RhythmExtractor2013: failed"};
     r.segments = 4;
     r.ticks = {0.5, 1.0, 1.5};
+    r.fineTempo = FineTempo{165, 0.97, 240, 165.0};
     r.key = "A Minor";
     r.keyCandidate = "A Minor";
     r.keyAgreement = 2.0 / 3.0;
@@ -88,7 +89,7 @@ TEST(AnalysisResultJson, AbsentFieldsStayAbsent) {
     const QJsonObject json = toJson(noTempo);
     for (const char* absent : {"rawBpm", "halfBpmJustified", "tempoGridEvidence", "tempoSections", "percivalBpm",
                                "percivalRaw", "tempoDifference", "essentiaKey", "keyFinderKey", "keyFinderStatus",
-                               "keyFinderError", "keyConsensus", "keyConflict"})
+                               "keyFinderError", "keyConsensus", "keyConflict", "fineTempo"})
         EXPECT_FALSE(json.contains(absent)) << absent;
     EXPECT_EQ(json.value("bpm").toDouble(-1), 0);
     EXPECT_EQ(json.value("tuningSpreadCents").toDouble(-1), 0) << "a spread of 0 is not none";
@@ -130,6 +131,8 @@ TEST(AnalysisResultJson, WrongTypesFailNamingTheField) {
         {{{"tonalSegments", QJsonArray{QJsonObject{{"start", 0}, {"pitchClasses", "x"}}}}}, "pitchClasses"},
         {{{"ticks", QJsonArray{0.5, "later"}}}, "ticks"},
         {{{"tempoGridEvidence", 3}}, "tempoGridEvidence"},
+        {{{"fineTempo", QJsonArray{165}}}, "fineTempo"},
+        {{{"fineTempo", QJsonObject{{"bpm", 165}, {"offer", "165"}}}}, "offer"},
     };
     for (const Case& c : cases) {
         const auto result = analysisResultFromJson(c.json);
