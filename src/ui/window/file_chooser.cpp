@@ -47,10 +47,11 @@ void DialogFileChooser::chooseAudioFiles(QWidget* parent, std::function<void(con
     // Qt hands the dialog to the desktop's own chooser when the platform offers one and then
     // keeps its own widget off the screen. The desktop's chooser shows only the filter's name
     // and matches patterns letter by letter, so it gets the any-case patterns instead.
+    // The desktop's chooser takes its filters when it is shown, so it is shown again with them.
     if (dialog->testAttribute(Qt::WA_DontShowOnScreen)) {
-        const QString platformFilter = audioNameFilter(ChooserKind::Desktop);
-        dialog->setNameFilter(platformFilter);
-        dialog->selectNameFilter(platformFilter);
+        dialog->hide();
+        dialog->setNameFilter(audioNameFilter(ChooserKind::Desktop));
+        dialog->open();
     }
 }
 
