@@ -36,6 +36,7 @@ Player::Player(Session& session, OutputFactory makeOutput, QObject* parent)
     connect(&frame_, &QTimer::timeout, this, &Player::onFrame);
     connect(&session_, &Session::playbackStopped, this, &Player::onStopped);
     connect(&session_, &Session::trackChanged, this, &Player::onTrackChanged);
+    connect(&session_, &Session::tempoFinished, this, &Player::onTempoFinished);
 }
 
 Player::~Player() {
@@ -149,7 +150,17 @@ void Player::onTrackChanged(const QString& id) {
 void Player::pressMetronome() {
     const Track* track = session_.current();
     if (track == nullptr || !track->hasAudio() || !tempoValid(track->bpm)) return;
-    metronomeOn_ = !metronomeOn_;
+    switchMetronome(!metronomeOn_);
+}
+
+void Player::onTempoFinished(const QString& id) {
+    const Track* track = session_.current();
+    if (!metronomeOn_ || track == nullptr || track->id != id || tempoValid(track->bpm)) return;
+    switchMetronome(false);
+}
+
+void Player::switchMetronome(bool on) {
+    metronomeOn_ = on;
     session_.setMetronomeOn(metronomeOn_);
     if (metronome_) {
         metronome_->setOn(metronomeOn_);

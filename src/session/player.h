@@ -44,7 +44,9 @@ public:
     void stop();
     bool playing() const;
 
-    // The metronome button: flips it for a selected track with audio and a valid tempo.
+    // The metronome button: flips it for a selected track with audio and a valid tempo. A
+    // finished tempo that is not valid switches it off: it does not come back on by itself
+    // when a valid tempo follows.
     void pressMetronome();
     bool metronomeOn() const { return metronomeOn_; }
     double audioMix() const { return audioMix_; }
@@ -68,6 +70,8 @@ private:
     bool ensureOutput();
     void onStopped();
     void onTrackChanged(const QString& id);
+    void onTempoFinished(const QString& id);
+    void switchMetronome(bool on);
     void onFrame();
     void syncPump();
     PlaybackTrack playbackTrack(const Track& track) const;

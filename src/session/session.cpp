@@ -333,17 +333,30 @@ void Session::setStart(double value) {
     emit trackChanged(track->id);
 }
 
-void Session::enterBpm(double bpm) {
+void Session::typeBpm(double bpm) {
     Track* track = find(selected_);
     if (track == nullptr) return;
     track->bpm = std::isnan(bpm) ? 0.0 : bpm;
     track->bpmManual = true;
+    emit listChanged();
+    emit trackChanged(track->id);
+}
+
+void Session::finishBpm(const QString& id) {
+    Track* track = find(id);
+    if (track == nullptr) return;
     if (!refitLoop(*track)) {
         track->loopEnabled = false;
         emit notice(texts::loopDoesNotFit(track->loopBars));
     }
-    emit listChanged();
     emit trackChanged(track->id);
+    emit tempoFinished(track->id);
+}
+
+void Session::enterBpm(double bpm) {
+    if (find(selected_) == nullptr) return;
+    typeBpm(bpm);
+    finishBpm(selected_);
 }
 
 void Session::multiplyBpm(double numerator, double denominator) {

@@ -66,6 +66,11 @@ public:
     // hand until the next successful analysis replaces it. A typed tempo is stored as typed
     // (0 for none); a tempo factor (bpm × numerator ÷ denominator: ½, ×2, ×3/2, ...) rounds
     // to two decimals and stays within 20 to 400, and does nothing to a tempo of 0.
+    // `typeBpm` stores one keystroke's value; `finishBpm` takes the value as the user's last
+    // word: a loop on that track is fitted again (switched off with its notice when it no
+    // longer fits) and tempoFinished is announced. `enterBpm` does both at once.
+    void typeBpm(double bpm);
+    void finishBpm(const QString& id);
     void enterBpm(double bpm);
     void multiplyBpm(double numerator, double denominator = 1);
     void chooseKey(const QString& key);
@@ -90,6 +95,9 @@ public:
 signals:
     void listChanged();
     void trackChanged(const QString& id);
+    // A typed tempo the user has finished (Enter, focus out, a pause), or a halved or
+    // doubled one.
+    void tempoFinished(const QString& id);
     void selectionChanged();
     void notice(const QString& text);
     void playbackStopped();

@@ -5,6 +5,7 @@
 
 #include "ui/controls/accessibility.h"
 #include "ui/controls/icon.h"
+#include "ui/model/focus_rules.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -24,7 +25,7 @@ Button::Button(Kind kind, const QString& icon, const QString& text, QWidget* par
     accessibility::setRole(this, kind == Kind::Link ? QAccessible::Link : QAccessible::Button);
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(focusPolicyFor(FocusRole::Button));
     setAttribute(Qt::WA_Hover);
     if (kind_ == Kind::Icon) {
         extent_ = theme::size::iconButton;

@@ -28,8 +28,13 @@ QWidget* firstFocusable(QWidget* root) {
 PopupManager::PopupManager(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
 
 void PopupManager::open(QWidget* popup, QWidget* opener, Options options) {
+    // Before closing another popup, which hands the focus back to where it came from.
+    QWidget* focus = QApplication::focusWidget();
+    const bool fromOther = !open_.empty();
+    QPointer<QWidget> previous = fromOther ? open_.front().previousFocus : QPointer<QWidget>(focus);
     closeAll();
-    open_.push_back({popup, opener, options});
+    if (previous != nullptr && previous->window() != window_) previous = nullptr;
+    open_.push_back({popup, opener, previous, options});
     popup->show();
     popup->raise();
     if (options.modal || options.initialFocus != nullptr) {
@@ -43,8 +48,11 @@ void PopupManager::close(QWidget* popup) {
         if (it->popup != popup) continue;
         const Entry entry = *it;
         open_.erase(it);
+        // The focus first, then the popup: hiding a popup that has the focus would pass it
+        // on to the next control in the tab chain as if the user had pressed Tab.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != window_ || contains(entry.popup, focus)) handBackFocus(entry);
         if (entry.popup != nullptr) entry.popup->hide();
-        if (entry.opener != nullptr && entry.opener->isVisible()) entry.opener->setFocus(Qt::PopupFocusReason);
         emit closed(popup);
         return;
     }
@@ -52,6 +60,14 @@ void PopupManager::close(QWidget* popup) {
 
 void PopupManager::closeAll() {
     while (!open_.empty()) close(open_.back().popup);
+}
+
+void PopupManager::handBackFocus(const Entry& entry) {
+    QWidget* previous = entry.previousFocus;
+    if (previous != nullptr && previous->isVisible() && previous->isEnabled())
+        previous->setFocus(Qt::OtherFocusReason);
+    else
+        window_->setFocus(Qt::OtherFocusReason);
 }
 
 bool PopupManager::isOpen(const QWidget* popup) const {

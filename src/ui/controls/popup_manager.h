@@ -13,8 +13,10 @@ namespace korvani {
 
 // The window's popups (select lists, the key details, the profile menus, the About card) as
 // overlays inside the window: one open at a time, Escape closes the topmost, a press outside
-// it closes it, and focus goes back to the control that opened it. A modal popup also keeps
-// the keys and the focus from reaching the window behind it.
+// it closes it, and the focus goes back to where it was when the popup opened (the opener
+// when the keyboard opened it; after a pointer click, wherever the focus rested, never a
+// button the user did not reach). A modal popup also keeps the keys and the focus from
+// reaching the window behind it.
 class PopupManager : public QObject {
     Q_OBJECT
 
@@ -48,9 +50,11 @@ private:
     struct Entry {
         QPointer<QWidget> popup;
         QPointer<QWidget> opener;
+        QPointer<QWidget> previousFocus;  // the focus when it opened, none when elsewhere
         Options options;
     };
     const Entry* topEntry() const;
+    void handBackFocus(const Entry& entry);
     bool insideTop(QPoint globalPosition) const;
 
     QWidget* window_;

@@ -5,6 +5,7 @@
 
 #include "ui/controls/accessibility.h"
 #include "ui/controls/music_sign.h"
+#include "ui/model/focus_rules.h"
 #include "ui/theme/theme.h"
 
 #include <QEvent>
@@ -26,7 +27,7 @@ public:
         accessibility::setRole(this, QAccessible::Button);
         setText(text);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(focusPolicyFor(FocusRole::Button));
         setAttribute(Qt::WA_Hover);
         setProperty("kvnRadius", 4);
         setFixedHeight(kButtonHeight);

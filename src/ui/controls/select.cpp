@@ -4,10 +4,11 @@
 #include "ui/controls/select.h"
 
 #include "ui/controls/accessibility.h"
-#include "ui/controls/frames.h"
 #include "ui/controls/controls_texts.h"
+#include "ui/controls/frames.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/popup_manager.h"
+#include "ui/model/focus_rules.h"
 #include "ui/theme/theme.h"
 
 #include <QFontMetrics>
@@ -63,7 +64,7 @@ SelectItem::SelectItem(const SelectOption& option, bool card, QWidget* parent)
     setText(option.text);
     setEnabled(!option.disabled);
     // Reached by the arrows, not by Tab: Tab leaves the list.
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(focusPolicyFor(FocusRole::Item));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -153,7 +154,7 @@ Select::Select(SelectSource* source, PopupManager* popups, Style style, QWidget*
     accessibility::setRole(this, QAccessible::ComboBox);
     accessibility::setState(this, accessibility::State::HasPopup, true);
     accessibility::setState(this, accessibility::State::Expanded, false);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(focusPolicyFor(FocusRole::Button));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -3,6 +3,7 @@
 
 #include "ui/controls/slider.h"
 
+#include "ui/model/focus_rules.h"
 #include "ui/theme/theme.h"
 
 #include <QMouseEvent>
@@ -18,7 +19,7 @@ Slider::Slider(Qt::Orientation orientation, int minimum, int maximum, QWidget* p
     setRange(minimum, maximum);
     setSingleStep(1);
     setPageStep(std::max(1, (maximum - minimum) / 10));
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(focusPolicyFor(FocusRole::Field));
     setAttribute(Qt::WA_Hover);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/controls/accessibility.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/popup_manager.h"
+#include "ui/model/focus_rules.h"
 #include "ui/theme/theme.h"
 
 #include <QEvent>
@@ -63,7 +64,7 @@ public:
         accessibility::setRole(this, QAccessible::Button);
         setText(caption);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(focusPolicyFor(FocusRole::Button));
         setAttribute(Qt::WA_Hover);
         setProperty("kvnRadius", size::buttonRadius);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -113,7 +114,7 @@ public:
         accessibility::setState(this, accessibility::State::HasPopup, true);
         accessibility::setState(this, accessibility::State::Expanded, false);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(focusPolicyFor(FocusRole::Button));
         setAttribute(Qt::WA_Hover);
         setProperty("kvnRadius", size::buttonRadius);
         setFixedWidth(size::splitArrow);

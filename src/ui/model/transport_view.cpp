@@ -24,8 +24,11 @@ TransportView transportView(const Track* track, bool playing, bool metronomeOn, 
     view.playIcon = playing ? QStringLiteral("stop") : QStringLiteral("play_arrow");
     view.playName = playing ? texts::stopPlayback() : texts::playFromCut();
     view.metronomeEnabled = shown && tempoValid(track->bpm) && !isBusy(*track);
-    view.metronomeOn = metronomeOn;
-    view.mixerVisible = metronomeOn;
+    // Never marked on over a tempo it cannot click to: while a tempo is being typed the
+    // keystrokes on the way ("1", "12" for 120) silence it for a moment, and a finished
+    // invalid tempo switches it off (Player).
+    view.metronomeOn = metronomeOn && (!shown || tempoValid(track->bpm));
+    view.mixerVisible = view.metronomeOn;
     view.audioVolume = mixPercent(audioMix);
     view.clickVolume = mixPercent(clickMix);
     view.audioText = QString::number(view.audioVolume) + QLatin1Char('%');

@@ -16,6 +16,7 @@
 #include "ui/model/confidence.h"
 #include "ui/model/key_details.h"
 #include "ui/model/tempo_factors.h"
+#include "ui/model/tempo_entry.h"
 #include "ui/window/key_details_panel.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
@@ -54,17 +55,11 @@ BpmField::BpmField(QWidget* parent) : QLineEdit(parent) {
                            theme::rgb(theme::colour::selectionText).name(),
                            theme::withAlpha(theme::colour::text, theme::size::disabledFieldOpacity).name(QColor::HexArgb)));
     // textEdited fires for the user's typing only, never for setText.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { emit bpmTyped(parse(text)); });
-}
-
-double BpmField::parse(const QString& text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? value : 0.0;
+    connect(this, &QLineEdit::textEdited, this, &BpmField::typed);
 }
 
 void BpmField::showValue(double bpm, bool force) {
-    if (!force && parse(text()) == bpm) return;
+    if (!force && parseTempo(text()) == bpm) return;
     setText(tempoText(bpm));
 }
 
@@ -96,6 +91,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     tempoLayout->addWidget(makeLabel(texts::tempoCaption(), fieldLabelFont(), colour::caption));
     auto* tempoRow = new QHBoxLayout;
     bpm_ = new BpmField(tempo);
+    bpm_->setAccessibleName(texts::tempoCaption());  // the caption above it, read out with it
     tempoRow->addWidget(bpm_, 1);
     // The factor buttons are drawn from the table; the first group keeps the ½ ×2 pair's id.
     const auto& factors = tempoFactors();
@@ -136,7 +132,8 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     tempoStatusRow->addWidget(tempoMeter_, 0, Qt::AlignVCenter);
     tempoStatusRow->addStretch(1);
     tempoLayout->addLayout(tempoStatusRow);
-    connect(bpm_, &BpmField::bpmTyped, this, &AnalysisCards::bpmTyped);
+    connect(bpm_, &BpmField::typed, this, &AnalysisCards::bpmTyped);
+    connect(bpm_, &QLineEdit::editingFinished, this, &AnalysisCards::bpmFinished);
 
     // Key card: the drawn drop-down, the info button after the key name, the spelling switch.
     auto* key = new CardFrame(theme::colour::card, theme::colour::cardBorder, theme::size::cardRadius, this);

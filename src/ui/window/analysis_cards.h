@@ -35,11 +35,9 @@ public:
     // Shows `bpm` with up to two decimals, empty for 0. Unless `force`, the text is left alone
     // while it already reads as that number, so a refresh after a keystroke keeps "128.".
     void showValue(double bpm, bool force);
-    // The number the text reads as: 0 when empty or not a number.
-    static double parse(const QString& text);
-
 signals:
-    void bpmTyped(double bpm);
+    // The text after each keystroke of the user's (never for text set by the program).
+    void typed(const QString& text);
 };
 
 // The two analysis cards (tempo; key) and the note under them. They draw the selected
@@ -68,7 +66,8 @@ public:
     KeyDetailsPopover* keyDetails() const { return keyDetails_; }
 
 signals:
-    void bpmTyped(double bpm);
+    void bpmTyped(const QString& text);
+    void bpmFinished();
     void multiplyBpm(double numerator, double denominator);
     void spellingChosen(KeyNotation spelling);
     void keyChosen(const QString& key);

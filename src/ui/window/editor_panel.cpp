@@ -38,6 +38,8 @@ EditorPanel::EditorPanel(PopupManager* popups, QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("editor"));
     setBackground(this, theme::colour::editor);
     scroll_ = new QScrollArea(this);
+    // A click on a button inside must not hand the keyboard focus to the scrolling area.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -139,6 +141,7 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
     layout->addWidget(cards_);
     layout->addSpacing(22);
     connect(cards_, &AnalysisCards::bpmTyped, this, &EditorPanel::bpmTyped);
+    connect(cards_, &AnalysisCards::bpmFinished, this, &EditorPanel::bpmFinished);
     connect(cards_, &AnalysisCards::multiplyBpm, this, &EditorPanel::multiplyBpm);
     connect(cards_, &AnalysisCards::spellingChosen, this, &EditorPanel::spellingChosen);
     connect(cards_, &AnalysisCards::keyChosen, this, &EditorPanel::keyChosen);

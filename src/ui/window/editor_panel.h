@@ -63,7 +63,8 @@ signals:
     void filesDropped(const QStringList& paths);
     void reanalyzeRequested();
     void removeRequested();
-    void bpmTyped(double bpm);
+    void bpmTyped(const QString& text);
+    void bpmFinished();
     void multiplyBpm(double numerator, double denominator);
     void spellingChosen(KeyNotation spelling);
     void thresholdChosen(double db);

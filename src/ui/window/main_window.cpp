@@ -11,6 +11,7 @@
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button.h"
 #include "ui/controls/drop_zone.h"
+#include "ui/controls/focus_guard.h"
 #include "ui/controls/focus_ring.h"
 #include "ui/controls/notice.h"
 #include "ui/controls/popup_manager.h"
@@ -20,6 +21,7 @@
 #include "ui/model/export_panel.h"
 #include "ui/model/list_panel.h"
 #include "ui/model/loop_overlay.h"
+#include "ui/model/tempo_entry.h"
 #include "ui/model/transport_view.h"
 #include "ui/theme/theme.h"
 #include "ui/window/about_dialog.h"
@@ -94,6 +96,7 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     // Above the regions: the About dialog, the notice, the focus ring.
     notice_ = new Notice(this);
     focusRing_ = new FocusRing(this);
+    new FocusGuard(this);
     translator_ = new Translator(this, language_);
 
     Session& session = services_.session;
@@ -133,8 +136,19 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     connect(editor_, &EditorPanel::filesDropped, this, &MainWindow::addFiles);
     connect(editor_, &EditorPanel::reanalyzeRequested, this, [this] { services_.session.reanalyze(); });
     connect(editor_, &EditorPanel::removeRequested, this, [this] { services_.session.removeSelected(); });
-    connect(editor_, &EditorPanel::bpmTyped, this, [this](double bpm) {
-        services_.session.enterBpm(bpm);
+    // Each keystroke is stored and redrawn; the loop, the preview and the metronome answer
+    // the finished value only, so "9" on the way to "95" neither refits nor ends anything.
+    tempoEntry_ = new TempoEntry(kTempoPause, this);
+    connect(editor_, &EditorPanel::bpmTyped, this, [this](const QString& text) {
+        if (const Track* track = services_.session.current()) tempoEntry_->type(track->id, text);
+    });
+    connect(editor_, &EditorPanel::bpmFinished, tempoEntry_, &TempoEntry::finish);
+    connect(tempoEntry_, &TempoEntry::stored, this, [this](double bpm) {
+        services_.session.typeBpm(bpm);
+        refreshLoopLayer();
+    });
+    connect(tempoEntry_, &TempoEntry::finished, this, [this](const QString& id) {
+        services_.session.finishBpm(id);
         if (preview_ != nullptr) preview_->stopPreview();
         refreshLoopLayer();
     });
@@ -198,6 +212,7 @@ MainWindow::~MainWindow() {
     // Closing the window takes the focus from the tempo field, which reports an edit then;
     // this window is half gone by that time.
     disconnect(editor_->cards()->bpmField(), nullptr, this, nullptr);
+    disconnect(tempoEntry_, nullptr, this, nullptr);
 }
 
 void MainWindow::bringToFront() {

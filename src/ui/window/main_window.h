@@ -21,6 +21,7 @@ class FocusRing;
 class HeaderBar;
 class Notice;
 class LoopOverlayView;
+class TempoEntry;
 class LoopPreview;
 class Player;
 class PopupManager;
@@ -104,6 +105,7 @@ private:
     Translator* translator_;
     LoopPreview* preview_ = nullptr;
     LoopOverlayView* overlay_ = nullptr;
+    TempoEntry* tempoEntry_ = nullptr;
     void setSpelling(KeyNotation spelling);
 
     bool renderPending_ = false;

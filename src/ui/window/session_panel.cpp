@@ -75,6 +75,8 @@ SessionPanel::SessionPanel(PopupManager* popups, QWidget* parent) : QWidget(pare
     // The list: only it scrolls.
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("tracks"));
+    // A click on a row or a button inside must not hand the keyboard focus to the list.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

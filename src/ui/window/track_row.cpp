@@ -7,6 +7,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/widgets.h"
+#include "ui/model/focus_rules.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
@@ -45,7 +46,7 @@ TrackRow::TrackRow(QWidget* parent) : QAbstractButton(parent) {
     using namespace theme;
     accessibility::setRole(this, QAccessible::Button);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(focusPolicyFor(FocusRole::Button));
     setAttribute(Qt::WA_Hover);
     setProperty("kvnRadius", kRowRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

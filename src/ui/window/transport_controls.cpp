@@ -8,6 +8,7 @@
 #include "ui/controls/icon.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/widgets.h"
+#include "ui/model/focus_rules.h"
 #include "ui/model/model_texts.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
@@ -25,7 +26,7 @@ RoundButton::RoundButton(Kind kind, const QString& icon, QWidget* parent)
     : QAbstractButton(parent), kind_(kind), icon_(icon) {
     accessibility::setRole(this, QAccessible::Button);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(focusPolicyFor(FocusRole::Button));
     setAttribute(Qt::WA_Hover);
     setProperty("kvnRadius", size::transportButton / 2);
     setFixedSize(sizeHint());

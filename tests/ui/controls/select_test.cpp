@@ -444,6 +444,7 @@ private slots:
         }
         stage.source.setValue(QStringLiteral("F Major"));
         QVERIFY(stage.show());
+        stage.select->setFocus(Qt::TabFocusReason);  // the arrows below start from the trigger
         QTest::mouseClick(stage.select, Qt::LeftButton);
         QVERIFY(stage.select->isOpen());
 

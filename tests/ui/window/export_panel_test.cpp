@@ -119,8 +119,19 @@ private slots:
         QVERIFY(single->items()[1]->hasFocus());
         QTest::keyClick(single->items()[1], Qt::Key_Escape);
         QVERIFY(!single->isMenuOpen());
-        QVERIFY(single->arrow()->hasFocus());
+        // Opened by the pointer, the menu leaves the focus where it rested: Space plays then.
+        QVERIFY(!single->arrow()->hasFocus());
+        QTRY_VERIFY(w.window->hasFocus());
         QVERIFY(!accessibility::state(single->arrow(), accessibility::State::Expanded));
+        // Opened from the keyboard, Escape puts the focus back on the arrow.
+        single->arrow()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(single->arrow(), Qt::Key_Space);
+        w.settle();
+        QVERIFY(single->isMenuOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        w.settle();
+        QVERIFY(!single->isMenuOpen());
+        QVERIFY(single->arrow()->hasFocus());
 
         QTest::mouseClick(session->arrow(), Qt::LeftButton);
         w.settle();

@@ -97,7 +97,8 @@ private slots:
         QCOMPARE(*f.player->playhead(), static_cast<double>(f.session.at(0).start));
     }
 
-    // Typing a tempo ends the preview and lays the slices out for the new tempo.
+    // A finished tempo ends the preview and lays the slices out for the new tempo (the
+    // keystrokes on the way are the tempo field test's).
     void tempoTypingEndsThePreview() {
         WindowFixture f;
         // 20 s at 120 BPM: ten bars from Sample 0, slices 1–4 and 5–8.
@@ -110,6 +111,7 @@ private slots:
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("60"));
+        QTest::keyClick(field, Qt::Key_Return);
         f.settle();
         QVERIFY(!f.player->playing());
         QVERIFY(!f.session.at(0).loopEnabled);
