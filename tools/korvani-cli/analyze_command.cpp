@@ -3,125 +3,189 @@
 
 #include "analyze_command.h"
 
-#include "session/session.h"
-#include "session/track_analysis_stage.h"
-#include "core/analysis/analysis_result_json.h"
-#include "jobs/analysis/progress_ranges.h"
+#include "cli_inputs.h"
+#include "cli_options.h"
+#include "file_analysis.h"
+#include "interrupt_watch.h"
+#include "line_format.h"
+#include "line_sink.h"
+#include "ordered_run.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "jobs/runtime/usable_cores.h"
+
 #include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace korvani::cli {
 
 namespace {
 
-double secondsSince(const QElapsedTimer& clock, qint64 fromMs) { return static_cast<double>(clock.elapsed() - fromMs) / 1000.0; }
+struct AnalyzeOptions {
+    double threshold = -60.0;
+    bool timing = false;
+    int jobs = 0;  // 0: the usable cores
+    bool recursive = false;
+    LineFormat format = LineFormat::JsonLines;
+    QString output;
+    bool resume = false;
+    QStringList paths;
+};
 
-QJsonObject analyzeFile(const QString& path, double threshold, bool timing) {
-    // A session per file, so the session's track and memory limits apply to each file alone.
-    Session session(std::make_unique<TrackAnalysisStage>());
-    QString refusal;
-    QObject::connect(&session, &Session::notice, [&](const QString& text) { refusal = text; });
-
-    QJsonObject line{{QStringLiteral("file"), path}};
-    QElapsedTimer clock;
-    clock.start();
-    session.addFiles({SourceFile::fromPath(path)});
-    if (session.tracks().empty()) {
-        line.insert(QStringLiteral("status"), QStringLiteral("error"));
-        line.insert(QStringLiteral("message"), refusal);
-        return line;
-    }
-    // Sample 0 is detected when decoding ends, with the threshold the track holds by then.
-    session.select(session.tracks().front().id);
-    session.setThreshold(threshold);
-
-    // Wall times of the stages, read off the track's progress: decoding ends at the hand-off
-    // to analysis, the tonality stage starts with its first section.
-    const double tonalityStart = kTonalityStageProgress.from * kAnalysisShareOfTrack;
-    qint64 analysisStartMs = -1, tonalStartMs = -1;
-    const auto settled = [&] {
-        const TrackStatus status = session.tracks().front().status;
-        return status == TrackStatus::Ready || status == TrackStatus::Error;
-    };
-    QEventLoop loop;
-    QObject::connect(&session, &Session::trackChanged, &loop, [&] {
-        const Track& track = session.tracks().front();
-        if (track.status == TrackStatus::Analyzing && analysisStartMs < 0) analysisStartMs = clock.elapsed();
-        if (track.status == TrackStatus::Analyzing && tonalStartMs < 0 && track.progress >= tonalityStart - 1e-9 &&
-            track.progress < kKeyCheckTrackProgress.from)
-            tonalStartMs = clock.elapsed();
-        if (settled()) loop.quit();
-    });
-    QObject::connect(&session, &Session::queueIdle, &loop, &QEventLoop::quit);
-    if (!settled()) loop.exec();
-
-    const Track& track = session.tracks().front();
-    line.insert(QStringLiteral("status"), statusName(track.status));
-    line.insert(QStringLiteral("message"), track.message);
-    if (track.hasAudio()) {
-        line.insert(QStringLiteral("format"), track.format);
-        line.insert(QStringLiteral("sampleRate"), track.buffer->sampleRate);
-        line.insert(QStringLiteral("channels"), track.buffer->channelCount());
-        line.insert(QStringLiteral("frames"), static_cast<qint64>(track.buffer->frames()));
-        line.insert(QStringLiteral("start"), static_cast<qint64>(track.start));
-        line.insert(QStringLiteral("silent"), track.silent);
-        line.insert(QStringLiteral("bpm"), track.bpm);
-        line.insert(QStringLiteral("key"), track.key);
-        if (track.result) line.insert(QStringLiteral("result"), toJson(*track.result));
-    }
-    if (timing) {
-        QJsonObject times;
-        if (analysisStartMs >= 0) {
-            times.insert(QStringLiteral("decodeSeconds"), static_cast<double>(analysisStartMs) / 1000.0);
-            if (tonalStartMs >= 0) {
-                times.insert(QStringLiteral("tempoSeconds"), static_cast<double>(tonalStartMs - analysisStartMs) / 1000.0);
-                times.insert(QStringLiteral("tonalAndCrossCheckSeconds"), secondsSince(clock, tonalStartMs));
-            }
-            times.insert(QStringLiteral("analysisSeconds"), secondsSince(clock, analysisStartMs));
+Result<AnalyzeOptions> parse(const QStringList& arguments) {
+    AnalyzeOptions options;
+    OptionReader reader(arguments);
+    while (reader.next()) {
+        if (reader.is("--threshold")) {
+            const std::optional<double> value = reader.number();
+            if (!value || (*value != -72.0 && *value != -60.0 && *value != -48.0))
+                return Error{QStringLiteral("--threshold takes -72, -60 or -48")};
+            options.threshold = *value;
+        } else if (reader.is("--timing")) {
+            options.timing = true;
+        } else if (reader.is("--jobs", "-j")) {
+            const std::optional<int> value = reader.count();
+            if (!value) return Error{QStringLiteral("--jobs takes a whole number from 1")};
+            options.jobs = *value;
+        } else if (reader.is("--recursive", "-r")) {
+            options.recursive = true;
+        } else if (reader.is("--format", "-f")) {
+            const std::optional<QString> value = reader.value();
+            if (value == QLatin1String("jsonl")) options.format = LineFormat::JsonLines;
+            else if (value == QLatin1String("csv")) options.format = LineFormat::Csv;
+            else return Error{QStringLiteral("--format takes jsonl or csv")};
+        } else if (reader.is("--output", "-o")) {
+            const std::optional<QString> value = reader.value();
+            if (!value || value->isEmpty()) return Error{QStringLiteral("--output needs a file")};
+            options.output = *value;
+        } else if (reader.is("--resume")) {
+            options.resume = true;
+        } else if (reader.isOption()) {
+            return Error{reader.unknown()};
+        } else {
+            options.paths << reader.argument();
         }
-        times.insert(QStringLiteral("totalSeconds"), secondsSince(clock, 0));
-        line.insert(QStringLiteral("timing"), times);
+        if (!reader.error().isEmpty()) return Error{reader.error()};
     }
-    return line;
+    if (options.paths.isEmpty()) return Error{QStringLiteral("no files or folders given")};
+    if (options.resume && options.output.isEmpty()) return Error{QStringLiteral("--resume needs --output FILE")};
+    return options;
+}
+
+// Opens where the lines go. For a resumed run it also marks the files whose line the output
+// already holds; each stored line stands for one input.
+Result<std::unique_ptr<LineSink>> openSink(const AnalyzeOptions& options, const QStringList& files, std::vector<bool>& skip) {
+    skip.assign(static_cast<std::size_t>(files.size()), false);
+    QFile existing(options.output);
+    const bool header = options.format == LineFormat::Csv;
+    if (options.output.isEmpty() || !options.resume || !existing.exists()) {
+        Result<std::unique_ptr<LineSink>> sink =
+            options.output.isEmpty() ? Result<std::unique_ptr<LineSink>>(LineSink::standardOutput()) : LineSink::create(options.output);
+        if (sink && header) {
+            if (Status written = (*sink)->write(csvHeader()); !written) return written.error();
+        }
+        return sink;
+    }
+    if (!existing.open(QIODevice::ReadOnly))
+        return Error{QStringLiteral("cannot read %1: %2").arg(options.output, existing.errorString())};
+    const QByteArray bytes = existing.readAll();
+    QString reason;
+    const std::optional<StoredOutput> stored = readStoredOutput(options.format, bytes, &reason);
+    if (!stored) return Error{QStringLiteral("cannot resume %1: %2").arg(options.output, reason)};
+
+    QHash<FileKey, QList<qsizetype>> byKey;
+    for (qsizetype i = stored->lines.size() - 1; i >= 0; --i)
+        if (stored->lines[i].key) byKey[*stored->lines[i].key].append(i);
+    std::vector<bool> keep(static_cast<std::size_t>(stored->lines.size()), false);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto match = byKey.find(FileKey::of(files[i]));
+        if (match == byKey.end() || match->isEmpty()) continue;
+        keep[static_cast<std::size_t>(match->takeLast())] = true;
+        skip[static_cast<std::size_t>(i)] = true;
+    }
+    Result<std::unique_ptr<LineSink>> sink = LineSink::resume(options.output, bytes, *stored, keep);
+    if (sink && header && stored->headerBytes == 0) {
+        if (Status written = (*sink)->write(csvHeader()); !written) return written.error();
+    }
+    return sink;
 }
 
 }  // namespace
 
+void printAnalyzeUsage(QTextStream& out) {
+    out << "Usage: korvani-cli analyze [options] PATH...\n"
+           "\n"
+           "Decodes and analyses audio files as the window does (the same checks, decoder, Sample 0\n"
+           "detection, tempo, key and tuning analysis and key cross-check) and writes one line per\n"
+           "file, in the order of the inputs. PATH is a file or a folder; a folder stands for the\n"
+           "audio files in it (.mp3 .wav .wave .flac .ogg .oga .opus .m4a .aac, in any case; hidden\n"
+           "files left out), sorted by path.\n"
+           "\n"
+           "Options:\n"
+           "  -r, --recursive      include the files of subfolders\n"
+           "  -j, --jobs N         analyse N files at once (default: the "
+        << usableCores()
+        << " cores this process may use;\n"
+           "                       the files at once share them with their own section threads)\n"
+           "  -f, --format F       jsonl (default): one JSON object per line;\n"
+           "                       csv: a header line, then one row per file\n"
+           "  -o, --output FILE    write the lines to FILE instead of standard output\n"
+           "      --resume         keep the lines FILE already holds for files whose path, size and\n"
+           "                       modification time are unchanged, and analyse only the others\n"
+           "      --threshold DB   Sample 0 threshold: -72, -60 (default) or -48\n"
+           "      --timing         add wall times per stage to each JSON line\n"
+           "  -h, --help           show this text\n"
+           "\n"
+           "A JSON line has file, status (\"ready\" or \"error\"), message, and once decoded format,\n"
+           "sampleRate, channels, frames, start, silent, bpm, key and the analysis result; lines\n"
+           "written to --output also carry size and modified (UTC), by which --resume knows a file.\n"
+           "CSV columns: file, size, modified, status, message, format, sampleRate, channels,\n"
+           "frames, start, silent, bpm, key, tempoConfidence, keyStrength, keyConsensus,\n"
+           "tuningFrequency.\n"
+           "\n"
+           "Each line is written as soon as it and every line before it are done. On a terminal a\n"
+           "progress bar on standard error shows the files done, files per minute and the time\n"
+           "left. Ctrl-C starts no further file, finishes those in flight and leaves a whole\n"
+           "output (a second Ctrl-C ends at once); --resume carries on from there.\n"
+           "\n"
+           "Exit status: 0 when every file was processed (a file that cannot be analysed is a line\n"
+           "with status \"error\"), 1 when a folder could not be read or the output not written,\n"
+           "2 on a usage error, 130 when interrupted.\n";
+}
+
 int runAnalyze(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    double threshold = -60.0;
-    bool timing = false;
-    QStringList files;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--threshold")) {
-            bool ok = false;
-            threshold = i + 1 < arguments.size() ? arguments[++i].toDouble(&ok) : 0.0;
-            if (!ok || (threshold != -72.0 && threshold != -60.0 && threshold != -48.0)) {
-                err << "korvani-cli analyze: --threshold takes -72, -60 or -48\n";
-                return 2;
-            }
-        } else if (argument == QLatin1String("--timing")) {
-            timing = true;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            err << "korvani-cli analyze: unknown option " << argument << "\n";
-            return 2;
-        } else {
-            files << argument;
+    return runCommand<AnalyzeOptions>("analyze", arguments, out, err, printAnalyzeUsage, parse, [&](const AnalyzeOptions& options) {
+        const Inputs inputs = expandInputs(options.paths, options.recursive);
+        for (const QString& problem : inputs.problems) err << "korvani-cli analyze: " << problem << "\n";
+        err.flush();
+
+        InterruptWatch interrupts;  // before the output opens, so Ctrl-C never meets a half-made file
+        std::vector<bool> skip;
+        Result<std::unique_ptr<LineSink>> sink = openSink(options, inputs.files, skip);
+        if (!sink) {
+            err << "korvani-cli analyze: " << sink.message() << "\n";
+            return 1;
         }
-    }
-    if (files.isEmpty()) {
-        err << "korvani-cli analyze: no files given\n";
-        return 2;
-    }
-    for (const QString& file : files) {
-        out << QJsonDocument(analyzeFile(file, threshold, timing)).toJson(QJsonDocument::Compact) << "\n";
-        out.flush();
-    }
-    return 0;
+        const Parallelism parallel = Parallelism::of(options.jobs);
+        // JSON lines on standard output stay as a single file's analysis has always printed them.
+        const bool keyed = !options.output.isEmpty() || options.format == LineFormat::Csv;
+        LineSink& lines = **sink;
+        OrderedRun run(std::move(skip), parallel.files, [&](qsizetype index, OrderedRun::Finish finish) {
+            auto analysis = std::make_unique<FileAnalysis>(
+                inputs.files[index], windowAnalysisStage(parallel.sectionThreads), options.threshold,
+                [&options, &lines, keyed, finish = std::move(finish)](FileAnalysis& file) {
+                    const std::optional<FileKey> key = keyed ? std::optional<FileKey>(FileKey::of(file.path())) : std::nullopt;
+                    finish([&lines, line = formatLine(options.format, file.line(options.timing), key)] { return lines.write(line); });
+                });
+            analysis->start();
+            return analysis;
+        });
+        return run.run(interrupts, "analyze", err, [&] { return inputs.problems.isEmpty() ? 0 : 1; });
+    });
 }
 
 }  // namespace korvani::cli

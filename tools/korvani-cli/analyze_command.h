@@ -8,9 +8,11 @@
 
 namespace korvani::cli {
 
-// `analyze [--threshold DB] FILE...`: runs each file through the session's import path and
-// writes one JSON object per file to `out`. Returns the process exit code: 0 when every
-// file was processed (a refused file is a result), 2 on a usage error.
+// `analyze [options] PATH...`: runs each file through the session's import and analysis
+// path, several at once, and writes one line per file in input order (see analyzeUsage).
+// Returns the process exit code.
 int runAnalyze(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+void printAnalyzeUsage(QTextStream& out);
 
 }  // namespace korvani::cli

@@ -3,6 +3,12 @@
 
 #include "export_command.h"
 
+#include "cli_inputs.h"
+#include "cli_options.h"
+#include "file_analysis.h"
+#include "interrupt_watch.h"
+#include "ordered_run.h"
+
 #include "core/analysis/musical_key.h"
 #include "core/audio/export_name.h"
 #include "core/audio/export_profiles.h"
@@ -10,10 +16,12 @@
 #include "session/track_analysis_stage.h"
 #include "jobs/export/entry_names.h"
 #include "jobs/export/export_job.h"
+#include "jobs/runtime/usable_cores.h"
 #include "shell/file_writer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,48 +38,52 @@ struct Options {
     QString key;
     QString outDir;
     QString zipFile;
-    QStringList files;
+    bool recursive = false;
+    int jobs = 0;  // 0: the usable cores
+    QStringList paths;
 };
 
 // Parses the arguments; a usage error comes back as its text.
 Result<Options> parse(const QStringList& arguments) {
     Options options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const bool takesValue = argument == QLatin1String("--profile") || argument == QLatin1String("--headroom") ||
-                                argument == QLatin1String("--bpm") || argument == QLatin1String("--key") ||
-                                argument == QLatin1String("--out") || argument == QLatin1String("--zip");
-        if (takesValue && i + 1 >= arguments.size()) return Error{argument + QStringLiteral(" needs a value")};
-        const QString value = takesValue ? arguments[++i] : QString();
-        bool ok = true;
-        if (argument == QLatin1String("--profile")) {
+    OptionReader reader(arguments);
+    while (reader.next()) {
+        if (reader.is("--profile")) {
+            const QString value = reader.value().value_or(QString());
             if (!isExportProfile(value)) return Error{QStringLiteral("unknown profile ") + value};
             options.profile = value;
-        } else if (argument == QLatin1String("--headroom")) {
-            options.headroom = value.toDouble(&ok);
-            if (!ok || headroomSetting(options.headroom) != options.headroom)
-                return Error{QStringLiteral("--headroom takes 0, -6 or -8")};
-        } else if (argument == QLatin1String("--bpm")) {
-            options.bpm = value.toDouble(&ok);
-            if (!ok || !tempoValid(*options.bpm)) return Error{QStringLiteral("--bpm takes a tempo from 20 to 400")};
-        } else if (argument == QLatin1String("--key")) {
+        } else if (reader.is("--headroom")) {
+            const std::optional<double> value = reader.number();
+            if (!value || headroomSetting(*value) != *value) return Error{QStringLiteral("--headroom takes 0, -6 or -8")};
+            options.headroom = *value;
+        } else if (reader.is("--bpm")) {
+            options.bpm = reader.number();
+            if (!options.bpm || !tempoValid(*options.bpm)) return Error{QStringLiteral("--bpm takes a tempo from 20 to 400")};
+        } else if (reader.is("--key")) {
             // Any notation the window shows is accepted; the export keeps the sharp name.
-            const auto key = parseKey(value, kAllKeyNotations);
+            const auto key = parseKey(reader.value().value_or(QString()), kAllKeyNotations);
             if (!key)
                 return Error{QStringLiteral("--key takes a key such as \"A Minor\", \"Bb Major\", \"8A\" or \"1m\"")};
             options.key = keyName(*key);
-        } else if (argument == QLatin1String("--out")) {
-            options.outDir = value;
-        } else if (argument == QLatin1String("--zip")) {
-            options.zipFile = value;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            return Error{QStringLiteral("unknown option ") + argument};
+        } else if (reader.is("--out")) {
+            options.outDir = reader.value().value_or(QString());
+        } else if (reader.is("--zip")) {
+            options.zipFile = reader.value().value_or(QString());
+        } else if (reader.is("--recursive", "-r")) {
+            options.recursive = true;
+        } else if (reader.is("--jobs", "-j")) {
+            const std::optional<int> value = reader.count();
+            if (!value) return Error{QStringLiteral("--jobs takes a whole number from 1")};
+            options.jobs = *value;
+        } else if (reader.isOption()) {
+            return Error{reader.unknown()};
         } else {
-            options.files << argument;
+            options.paths << reader.argument();
         }
+        if (!reader.error().isEmpty()) return Error{reader.error()};
     }
     if (options.outDir.isEmpty() == options.zipFile.isEmpty()) return Error{QStringLiteral("give either --out DIR or --zip FILE")};
-    if (options.files.isEmpty()) return Error{QStringLiteral("no files given")};
+    if (options.paths.isEmpty()) return Error{QStringLiteral("no files given")};
     return options;
 }
 
@@ -131,26 +143,59 @@ void fail(QJsonObject& json, const QString& message) {
     json.insert(QStringLiteral("message"), message);
 }
 
-}  // namespace
 
-int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const Result<Options> parsed = parse(arguments);
-    if (!parsed) {
-        err << "korvani-cli export: " << parsed.message() << "\n";
-        return 2;
+std::unique_ptr<AnalysisStage> stageFor(const Options& options, int sectionThreads) {
+    if (options.bpm && !options.key.isEmpty()) return std::make_unique<GivenValuesStage>(*options.bpm, options.key);
+    return windowAnalysisStage(sectionThreads);
+}
+
+// The given tempo or key replaces the analysis' own, as the user's entry would; the line
+// gets what the track then holds. Returns the item when the track can be exported, else
+// marks the line failed.
+std::optional<ExportItem> exportItem(Session& session, const QString& trackId, const Options& options, QJsonObject& line) {
+    const Track* track = session.track(trackId);
+    if (track == nullptr) return std::nullopt;
+    if (track->hasAudio()) {
+        session.select(track->id);
+        if (options.bpm) session.enterBpm(*options.bpm);
+        if (!options.key.isEmpty()) session.chooseKey(options.key);
     }
-    const Options& options = *parsed;
+    line.insert(QStringLiteral("bpm"), track->bpm);
+    line.insert(QStringLiteral("key"), track->key);
+    line.insert(QStringLiteral("start"), static_cast<qint64>(track->start));
+    if (!canExport(*track)) {
+        // A failed import or analysis says why; otherwise the analysis left a value out.
+        QString reason = track->message;
+        if (track->status != TrackStatus::Error) {
+            reason = !tempoValid(track->bpm) ? QStringLiteral("no tempo from 20 to 400 BPM: give --bpm")
+                                             : QStringLiteral("no key: give --key");
+        }
+        fail(line, reason);
+        return std::nullopt;
+    }
+    return ExportItem{exportName(track->file.name, track->key, track->bpm), track->file.name, track->bpm, track->key,
+                      track->buffer->sampleRate, track->start, track->buffer};
+}
 
-    std::unique_ptr<AnalysisStage> stage;
-    if (options.bpm && !options.key.isEmpty()) stage = std::make_unique<GivenValuesStage>(*options.bpm, options.key);
-    else stage = std::make_unique<TrackAnalysisStage>();
-    // One session for all files: its track and memory limits hold for the export as a whole.
-    Session session(std::move(stage));
+void exported(QJsonObject& line, const QString& name, const Status& status) {
+    line.insert(QStringLiteral("name"), name);
+    if (status) {
+        line.insert(QStringLiteral("status"), QStringLiteral("exported"));
+        line.insert(QStringLiteral("message"), QJsonValue::Null);
+    } else {
+        fail(line, status.message());
+    }
+}
+
+// The session archive: every file in one session, so the window's limits hold for the
+// archive as a whole, and one export job, as the window runs one export at a time.
+int exportArchive(const Options& options, const QStringList& files, QTextStream& out) {
+    Session session(stageFor(options, 0));
     QString refusal;
     QObject::connect(&session, &Session::notice, [&](const QString& text) { refusal = text; });
 
     std::vector<FileLine> lines;
-    for (const QString& file : options.files) {
+    for (const QString& file : files) {
         FileLine line{file, {}, QJsonObject{{QStringLiteral("file"), file}}};
         const std::size_t before = session.tracks().size();
         refusal.clear();
@@ -161,68 +206,24 @@ int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
     }
     waitForQueue(session);
 
-    // The given tempo or key replaces the analysis' own, as the user's entry would.
-    for (const FileLine& line : lines) {
-        const Track* track = session.track(line.trackId);
-        if (track == nullptr || !track->hasAudio()) continue;
-        session.select(track->id);
-        if (options.bpm) session.enterBpm(*options.bpm);
-        if (!options.key.isEmpty()) session.chooseKey(options.key);
-    }
-
     ExportRequest request;
-    request.zip = !options.zipFile.isEmpty();
+    request.zip = true;
     request.profile = options.profile;
     request.headroomDb = options.headroom;
-    std::vector<FileLine*> exported;
+    std::vector<FileLine*> included;
     for (FileLine& line : lines) {
-        const Track* track = session.track(line.trackId);
-        if (track == nullptr) continue;
-        line.json.insert(QStringLiteral("bpm"), track->bpm);
-        line.json.insert(QStringLiteral("key"), track->key);
-        line.json.insert(QStringLiteral("start"), static_cast<qint64>(track->start));
-        if (!canExport(*track)) {
-            // A failed import or analysis says why; otherwise the analysis left a value out.
-            QString reason = track->message;
-            if (track->status != TrackStatus::Error) {
-                reason = !tempoValid(track->bpm) ? QStringLiteral("no tempo from 20 to 400 BPM: give --bpm")
-                                                 : QStringLiteral("no key: give --key");
-            }
-            fail(line.json, reason);
-            continue;
+        if (std::optional<ExportItem> item = exportItem(session, line.trackId, options, line.json)) {
+            request.items.push_back(std::move(*item));
+            included.push_back(&line);
         }
-        request.items.push_back(ExportItem{exportName(track->file.name, track->key, track->bpm), track->file.name,
-                                           track->bpm, track->key, track->buffer->sampleRate, track->start,
-                                           track->buffer});
-        exported.push_back(&line);
     }
-
     QStringList names;
     for (const ExportItem& item : request.items) names << item.name;
     names = uniqueEntryNames(names);
-
-    const auto done = [&](FileLine& line, const QString& name, const Status& status) {
-        line.json.insert(QStringLiteral("name"), name);
-        if (status) {
-            line.json.insert(QStringLiteral("status"), QStringLiteral("exported"));
-            line.json.insert(QStringLiteral("message"), QJsonValue::Null);
-        } else {
-            fail(line.json, status.message());
-        }
-    };
-    if (request.zip && !request.items.empty()) {
+    if (!request.items.empty()) {
         const ExportReply archive = exportThroughJob(request);
         const Status written = archive ? writeWholeFile(options.zipFile, *archive) : Status(archive.error());
-        for (std::size_t i = 0; i < exported.size(); ++i) done(*exported[i], names[static_cast<qsizetype>(i)], written);
-    } else if (!request.zip) {
-        QDir().mkpath(options.outDir);
-        for (std::size_t i = 0; i < exported.size(); ++i) {
-            ExportRequest single = request;
-            single.items = {request.items[i]};
-            const QString name = names[static_cast<qsizetype>(i)];
-            const ExportReply wav = exportThroughJob(std::move(single));
-            done(*exported[i], name, wav ? writeWholeFile(QDir(options.outDir).filePath(name), *wav) : Status(wav.error()));
-        }
+        for (std::size_t i = 0; i < included.size(); ++i) exported(included[i]->json, names[static_cast<qsizetype>(i)], written);
     }
 
     bool allExported = true;
@@ -232,6 +233,145 @@ int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
     }
     out.flush();
     return allExported ? 0 : 1;
+}
+
+// One file's WAV: its own session and export job, so several encode side by side. The WAV
+// goes to a part file beside its destination; its name is given when its turn comes, as
+// the names of earlier files decide it.
+class WavExport : public QObject {
+public:
+    using Done = std::function<void(QJsonObject line, std::optional<QString> name)>;
+
+    WavExport(const QString& path, const Options& options, int sectionThreads, QString partPath, Done done)
+        : options_(options), partPath_(std::move(partPath)), done_(std::move(done)),
+          analysis_(std::make_unique<FileAnalysis>(path, stageFor(options, sectionThreads), Track{}.threshold,
+                                                   [this](FileAnalysis& file) { analysed(file); })) {}
+
+    void start() { analysis_->start(); }
+
+private:
+    void analysed(FileAnalysis& file) {
+        line_ = QJsonObject{{QStringLiteral("file"), file.path()}};
+        if (file.track() == nullptr) {
+            fail(line_, file.refusal());
+            done_(line_, std::nullopt);
+            return;
+        }
+        std::optional<ExportItem> item = exportItem(file.session(), file.track()->id, options_, line_);
+        if (!item) {
+            done_(line_, std::nullopt);
+            return;
+        }
+        name_ = item->name;
+        ExportRequest request;
+        request.profile = options_.profile;
+        request.headroomDb = options_.headroom;
+        request.items = {std::move(*item)};
+        job_ = std::make_unique<ExportJob>([this](ExportReply wav) {
+            const Status written = wav ? writeWholeFile(partPath_, *wav) : Status(wav.error());
+            if (written) {
+                done_(line_, name_);
+                return;
+            }
+            QFile::remove(partPath_);
+            exported(line_, name_, written);
+            done_(line_, std::nullopt);
+        });
+        job_->start(std::move(request));
+    }
+
+    const Options& options_;
+    QString partPath_;
+    Done done_;
+    std::unique_ptr<FileAnalysis> analysis_;
+    std::unique_ptr<ExportJob> job_;
+    QJsonObject line_;
+    QString name_;
+};
+
+int exportWavs(const Options& options, const QStringList& files, QTextStream& out, QTextStream& err) {
+    if (!QDir().mkpath(options.outDir)) {
+        err << "korvani-cli export: cannot create the folder " << options.outDir << "\n";
+        return 1;
+    }
+    const QDir dir(options.outDir);
+    const Parallelism parallel = Parallelism::of(options.jobs);
+    EntryNames names;
+    bool allExported = true;
+    InterruptWatch interrupts;
+    OrderedRun run(std::vector<bool>(static_cast<std::size_t>(files.size()), false), parallel.files,
+                   [&](qsizetype index, OrderedRun::Finish finish) {
+        const QString part = dir.filePath(QStringLiteral(".korvani-cli-%1-%2.part").arg(QCoreApplication::applicationPid()).arg(index));
+        auto task = std::make_unique<WavExport>(files[index], options, parallel.sectionThreads, part,
+                                                [&, part, finish = std::move(finish)](QJsonObject line, std::optional<QString> name) {
+            finish([&, part, line = std::move(line), name]() mutable {
+                if (name) {
+                    const QString unique = names.take(*name);
+                    const QString target = dir.filePath(unique);
+                    QFile::remove(target);  // a rerun replaces its own earlier files
+                    exported(line, unique, QFile::rename(part, target) ? succeeded()
+                                                                       : Status(Error{QStringLiteral("cannot write ") + target}));
+                    if (line.value(QStringLiteral("status")) != QStringLiteral("exported")) QFile::remove(part);
+                }
+                allExported = allExported && line.value(QStringLiteral("status")) == QStringLiteral("exported");
+                out << QJsonDocument(line).toJson(QJsonDocument::Compact) << "\n";
+                out.flush();
+                return out.status() == QTextStream::Ok ? succeeded() : Status(Error{QStringLiteral("cannot write standard output")});
+            });
+        });
+        task->start();
+        return task;
+    });
+    return run.run(interrupts, "export", err, [&] { return allExported ? 0 : 1; });
+}
+
+}  // namespace
+
+int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    return runCommand<Options>("export", arguments, out, err, printExportUsage, parse, [&](const Options& options) {
+        const Inputs inputs = expandInputs(options.paths, options.recursive);
+        for (const QString& problem : inputs.problems) err << "korvani-cli export: " << problem << "\n";
+        err.flush();
+        const int status = options.zipFile.isEmpty() ? exportWavs(options, inputs.files, out, err)
+                                                     : exportArchive(options, inputs.files, out);
+        return status == 0 && !inputs.problems.isEmpty() ? 1 : status;
+    });
+}
+
+void printExportUsage(QTextStream& out) {
+    out << "Usage: korvani-cli export (--out DIR | --zip FILE) [options] PATH...\n"
+           "\n"
+           "Imports each file as the window does and writes it as the window exports it: a 24-bit\n"
+           "WAV from Sample 0 named after key and tempo, with the metadata of the target DAW. PATH\n"
+           "is a file or a folder (its audio files, sorted by path, as for analyze).\n"
+           "\n"
+           "Options:\n"
+           "      --out DIR        one WAV per file into DIR; several files are analysed and\n"
+           "                       encoded at once\n"
+           "      --zip FILE       all files as one session archive: one session, so at most 12\n"
+           "                       files and the window's memory limit, and one export\n"
+           "      --bpm X          the tempo, 20 to 400, instead of the analysed one\n"
+           "      --key K          the key instead of the analysed one, in any notation the window\n"
+           "                       shows: \"F# Major\", \"Gb Major\", \"2B\" (Camelot) or \"7d\" (Open\n"
+           "                       Key); exported under its sharp name. When both are given no\n"
+           "                       analysis runs\n"
+           "      --profile ID     universal (default), studio-one, cubase, fl-studio, pro-tools,\n"
+           "                       bitwig, reaper, ableton, logic\n"
+           "      --headroom DB    0 (default: off), -6 or -8: lower loud files to that peak\n"
+           "  -r, --recursive      include the files of subfolders\n"
+           "  -j, --jobs N         with --out, export N files at once (default: the "
+        << usableCores()
+        << " cores this\n"
+           "                       process may use)\n"
+           "  -h, --help           show this text\n"
+           "\n"
+           "One JSON line per file, in input order: file, status (\"exported\" or \"error\"),\n"
+           "message, name (the WAV or archive entry name, made unique as in the archive), bpm,\n"
+           "key and start. A file whose analysis gives no tempo or key is an error line: give\n"
+           "--bpm or --key. Ctrl-C starts no further file and finishes those in flight.\n"
+           "\n"
+           "Exit status: 0 when every file was exported, 1 when any was not (or a folder could\n"
+           "not be read), 2 on a usage error, 130 when interrupted.\n";
 }
 
 }  // namespace korvani::cli

@@ -8,11 +8,14 @@
 
 namespace korvani::cli {
 
-// `export [--profile ID] [--headroom 0|-6|-8] [--bpm X] [--key K] (--out DIR | --zip FILE)
-// FILE...`: imports every file into one session, takes the given tempo and key or those of
-// the analysis, and writes the exportable tracks through the export job: one WAV per track
-// into DIR, or all of them as one stored archive. One JSON object per file on `out`.
-// Exit status: 0 when every file was exported, 1 when any failed, 2 on a usage error.
+// `export (--out DIR | --zip FILE) [options] PATH...`: imports the files, takes the given
+// tempo and key or those of the analysis, and writes the exportable tracks through the
+// export job: one WAV per file into DIR (several files at once, each in a session of its
+// own), or all of them as one stored archive of one session. One JSON object per file on
+// `out`, in input order. Exit status: 0 when every file was exported, 1 when any failed,
+// 2 on a usage error (see printExportUsage).
 int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+void printExportUsage(QTextStream& out);
 
 }  // namespace korvani::cli

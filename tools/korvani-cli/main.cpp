@@ -13,35 +13,18 @@
 namespace {
 
 void printUsage(QTextStream& out) {
-    out << "Usage: korvani-cli <command> [options] FILE...\n"
+    out << "Usage: korvani-cli <command> [options] PATH...\n"
            "\n"
            "Commands:\n"
-           "  analyze [--threshold DB] [--timing] FILE...\n"
-           "                                     decode and analyse each file, one JSON object per line\n"
-           "  export  [--profile ID] [--headroom 0|-6|-8] [--bpm X] [--key K] (--out DIR | --zip FILE) FILE...\n"
-           "                                     write 24-bit WAV files or one session ZIP\n"
-           "  --version                          the version and licence\n"
-           "  --licenses                         the libraries and fonts Korvani ships, with their licences\n"
-           "  --help                             show this text\n"
+           "  analyze [--jobs N] [--recursive] [--format jsonl|csv] [--output FILE] [--resume] PATH...\n"
+           "                     decode and analyse files and folders, one line per file\n"
+           "  export  (--out DIR | --zip FILE) [--bpm X] [--key K] [--profile ID] PATH...\n"
+           "                     write 24-bit WAV files or one session ZIP\n"
+           "  --version          the version and licence\n"
+           "  --licenses         the libraries and fonts Korvani ships, with their licences\n"
+           "  --help             show this text\n"
            "\n"
-           "analyze runs the import and analysis of the application on each file on its own: the\n"
-           "same checks, decoder, Sample 0 detection (DB: -72, -60 or -48; default -60), tempo,\n"
-           "key and tuning analysis and key cross-check. Each line has file, status (\"ready\" or\n"
-           "\"error\"), message, and once decoded format, sampleRate, channels, frames, start,\n"
-           "silent, bpm, key and the analysis result. --timing adds wall times per stage.\n"
-           "Exit status: 0 when every file was processed, 2 on a usage error.\n"
-           "\n"
-           "export imports every file into one session (at most 12 files, the same limits as the\n"
-           "application) and writes each exportable track as the application does: one WAV per\n"
-           "track into DIR, or all of them as one stored ZIP archive in FILE. Tempo and key are\n"
-           "those given (--bpm 20..400, --key such as \"A Minor\" or \"F# Major\", sharps only);\n"
-           "when both are given no analysis runs, otherwise the analysis supplies what is missing\n"
-           "and a file whose analysis fails is reported as an error. ID is one of universal,\n"
-           "studio-one, cubase, fl-studio, pro-tools, bitwig, reaper, ableton, logic (default\n"
-           "universal); headroom lowers loud files to at most -6 or -8 dBFS (default 0: off).\n"
-           "One JSON line per file: file, status (\"exported\" or \"error\"), message, name\n"
-           "(the WAV or archive entry name), bpm, key and start. Exit status: 0 when every file\n"
-           "was exported, 1 when any failed, 2 on a usage error.\n";
+           "korvani-cli <command> --help describes a command and its options.\n";
 }
 
 void printVersion(QTextStream& out) {

@@ -5,8 +5,6 @@
 
 #include "core/audio/export_name.h"
 
-#include <QSet>
-
 namespace korvani {
 namespace {
 
@@ -30,20 +28,22 @@ QString fileNameIdentity(const QString& name) {
     return name.normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
-QStringList uniqueEntryNames(const QStringList& names) {
+QString EntryNames::take(const QString& name) {
     const QLatin1StringView extension(".wav");
-    QSet<QString> taken;
+    const bool hasExtension = name.endsWith(extension, Qt::CaseInsensitive);
+    const QString stem = hasExtension ? name.chopped(extension.size()) : name;
+    QString candidate = name;
+    for (int counter = 2; taken_.contains(fileNameIdentity(candidate)); ++counter)
+        candidate = counted(stem, counter, extension);
+    taken_.insert(fileNameIdentity(candidate));
+    return candidate;
+}
+
+QStringList uniqueEntryNames(const QStringList& names) {
+    EntryNames entries;
     QStringList unique;
     unique.reserve(names.size());
-    for (const QString& name : names) {
-        const bool hasExtension = name.endsWith(extension, Qt::CaseInsensitive);
-        const QString stem = hasExtension ? name.chopped(extension.size()) : name;
-        QString candidate = name;
-        for (int counter = 2; taken.contains(fileNameIdentity(candidate)); ++counter)
-            candidate = counted(stem, counter, extension);
-        taken.insert(fileNameIdentity(candidate));
-        unique << candidate;
-    }
+    for (const QString& name : names) unique << entries.take(name);
     return unique;
 }
 

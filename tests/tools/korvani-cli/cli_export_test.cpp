@@ -6,6 +6,7 @@
 #include "fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,6 +86,45 @@ TEST(CliExport, KeysInEveryNotationExportUnderTheSharpName) {
         ASSERT_EQ(run.lines.size(), 1) << key;
         EXPECT_EQ(run.lines[0]["name"].toString(), "cli-export-a_Csharp-Major_120BPM.wav") << key;
     }
+}
+
+// A folder of WAVs exported several at once gives the files and lines of one at a time,
+// names made unique in input order, and no part file left behind.
+TEST(CliExport, FoldersExportInParallelAsInSequence) {
+    const QString source = scratch("cli-export-folder");
+    QDir(source).mkpath("sub");
+    const QString a = fixtures::tone("cli-export-a.flac", 0.5, 48000, 2);
+    const QString b = fixtures::tone("cli-export-b.wav", 0.3, 44100, 1);
+    for (const auto& [from, to] : {std::pair{a, "1.flac"}, {b, "2.wav"}, {a, "3.flac"}, {b, "sub/4.wav"}, {b, "notes.txt"}})
+        ASSERT_TRUE(QFile::copy(from, source + "/" + to));
+    const QStringList given = {"--bpm", "120", "--key", "A Minor", "--recursive"};
+    QList<QList<QJsonObject>> lines;
+    QList<QStringList> folders;
+    for (const char* jobs : {"1", "4"}) {
+        const QString out = scratch(QStringLiteral("cli-export-folder-out-%1").arg(jobs));
+        const testing::CliRun run = exportFiles(given + QStringList{"--jobs", jobs, "--out", out, source});
+        EXPECT_EQ(run.exitCode, 0) << jobs;
+        lines << run.lines;
+        folders << QDir(out).entryList(QDir::Files | QDir::Hidden);
+    }
+    ASSERT_EQ(lines[0].size(), 4);
+    EXPECT_EQ(lines[0], lines[1]);
+    QStringList names;
+    for (const QJsonObject& line : lines[0]) names << line["name"].toString();
+    EXPECT_EQ(names, (QStringList{"1_A-Minor_120BPM.wav", "2_A-Minor_120BPM.wav", "3_A-Minor_120BPM.wav", "4_A-Minor_120BPM.wav"}));
+    EXPECT_EQ(folders[0], names);
+    EXPECT_EQ(folders[1], names);
+    for (const QString& name : names) {
+        const QByteArray one = readFile(QString(KORVANI_TEST_TMP) + "/export/cli-export-folder-out-1/" + name);
+        EXPECT_GT(one.size(), 44);
+        EXPECT_EQ(one, readFile(QString(KORVANI_TEST_TMP) + "/export/cli-export-folder-out-4/" + name)) << name.toStdString();
+    }
+    // The archive takes folders too: one session, one export.
+    const QString zip = scratch("cli-export-folder-zip") + "/all.zip";
+    const testing::CliRun archived = exportFiles(given + QStringList{"--zip", zip, source});
+    EXPECT_EQ(archived.exitCode, 0);
+    ASSERT_EQ(archived.lines.size(), 4);
+    EXPECT_EQ(unzipTest(zip), 0);
 }
 
 TEST(CliExport, UsageErrors) {

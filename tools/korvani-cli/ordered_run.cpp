@@ -1,0 +1,96 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+
+#include "ordered_run.h"
+
+#include "jobs/runtime/usable_cores.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+
+namespace korvani::cli {
+namespace {
+
+int countTrue(const std::vector<bool>& marks) { return static_cast<int>(std::count(marks.begin(), marks.end(), true)); }
+
+}  // namespace
+
+OrderedRun::OrderedRun(std::vector<bool> skip, int jobs, Start start)
+    : skip_(std::move(skip)), count_(static_cast<qsizetype>(skip_.size())), jobs_(std::max(1, jobs)),
+      // Results that wait for a slow earlier task are held in memory; so that a long run
+      // cannot pile them up, no task starts more than this far ahead of the first unwritten.
+      window_(4 * jobs_ + 4), start_(std::move(start)), done_(countTrue(skip_)),
+      progress_(static_cast<int>(count_), done_) {}
+
+Parallelism Parallelism::of(int requested) {
+    const int cores = usableCores();
+    const int files = requested > 0 ? requested : cores;
+    return {files, files == 1 ? 0 : std::max(1, cores / files)};
+}
+
+int OrderedRun::run(InterruptWatch& interrupts, const char* command, QTextStream& err, const std::function<int()>& complete) {
+    QEventLoop loop;
+    loop_ = &loop;
+    const QMetaObject::Connection stopOnSignal =
+        QObject::connect(&interrupts, &InterruptWatch::interrupted, &loop, [this] { stop(); });
+    writeReady();
+    pump();
+    if (!settled()) loop.exec();
+    QObject::disconnect(stopOnSignal);
+    loop_ = nullptr;
+    progress_.finish();
+    if (!writeError_.isEmpty()) {
+        err << "korvani-cli " << command << ": " << writeError_ << "\n";
+        return 1;
+    }
+    if (stopped_ || written_ != count_) return 128 + interrupts.signalNumber();
+    return complete();
+}
+
+bool OrderedRun::settled() const { return running_.empty() && (stopped_ || written_ == count_); }
+
+void OrderedRun::stop() {
+    stopped_ = true;
+    if (loop_ != nullptr && settled()) loop_->quit();
+}
+
+void OrderedRun::pump() {
+    while (!stopped_ && running_.size() < static_cast<std::size_t>(jobs_) && next_ < count_) {
+        if (skip_[static_cast<std::size_t>(next_)]) {
+            ++next_;
+            continue;
+        }
+        if (next_ - written_ >= window_) break;
+        const qsizetype index = next_++;
+        running_.emplace(index, start_(index, [this, index](Write write) { finished(index, std::move(write)); }));
+    }
+}
+
+void OrderedRun::finished(qsizetype index, Write write) {
+    // The task is still inside its own signal: let it go once that has returned.
+    running_[index].release()->deleteLater();
+    running_.erase(index);
+    ready_.emplace(index, std::move(write));
+    progress_.setDone(++done_);
+    writeReady();
+    pump();
+    if (loop_ != nullptr && settled()) loop_->quit();
+}
+
+void OrderedRun::writeReady() {
+    while (written_ < count_ && writeError_.isEmpty()) {
+        if (!skip_[static_cast<std::size_t>(written_)]) {
+            const auto result = ready_.find(written_);
+            if (result == ready_.end()) return;
+            if (const Status status = result->second(); !status) {
+                writeError_ = status.message();
+                stopped_ = true;
+            }
+            ready_.erase(result);
+        }
+        ++written_;
+    }
+}
+
+}  // namespace korvani::cli
