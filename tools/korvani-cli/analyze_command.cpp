@@ -12,6 +12,7 @@
 #include "ordered_run.h"
 
 #include "jobs/runtime/usable_cores.h"
+#include "session/source_file.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -80,7 +81,7 @@ Result<AnalyzeOptions> parse(const QStringList& arguments) {
 // already holds; each stored line stands for one input.
 Result<std::unique_ptr<LineSink>> openSink(const AnalyzeOptions& options, const QStringList& files, std::vector<bool>& skip) {
     skip.assign(static_cast<std::size_t>(files.size()), false);
-    QFile existing(options.output);
+    QFile existing(QFile::decodeName(nativePath(options.output)));
     const bool header = options.format == LineFormat::Csv;
     if (options.output.isEmpty() || !options.resume || !existing.exists()) {
         Result<std::unique_ptr<LineSink>> sink =

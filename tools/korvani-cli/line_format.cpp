@@ -3,11 +3,14 @@
 
 #include "line_format.h"
 
+#include "session/source_file.h"
+
 #include <QDateTime>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <sys/stat.h>
 
 namespace korvani::cli {
 namespace {
@@ -80,9 +83,10 @@ std::optional<FileKey> keyFrom(const QString& file, const QJsonValue& size, cons
 }  // namespace
 
 FileKey FileKey::of(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return {path, 0, {}};
-    return {path, info.size(), info.lastModified().toUTC().toString(Qt::ISODateWithMs)};
+    struct stat info = {};
+    if (::stat(nativePath(path).constData(), &info) != 0) return {path, 0, {}};
+    const qint64 ms = static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return {path, static_cast<qint64>(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs)};
 }
 
 size_t qHash(const FileKey& key, size_t seed) { return qHashMulti(seed, key.file, key.size, key.modified); }
@@ -109,7 +113,9 @@ QByteArray formatLine(LineFormat format, QJsonObject line, const std::optional<F
         if (name == QLatin1String("size")) value = key ? QJsonValue(key->size) : QJsonValue();
         else if (name == QLatin1String("modified")) value = key ? QJsonValue(key->modified) : QJsonValue();
         else if (value.isUndefined()) value = result.value(name);
-        row += (row.isEmpty() ? "" : ",") + csvCell(jsonText(value));
+        // The path as the platform's bytes: a name that is not UTF-8 survives the round trip.
+        const QByteArray text = name == QLatin1String("file") ? nativePath(value.toString()) : jsonText(value);
+        row += (row.isEmpty() ? "" : ",") + csvCell(text);
     }
     // A row of empty cells still starts with the file, so it is never a blank line.
     return row;
@@ -154,7 +160,7 @@ std::optional<StoredOutput> readStoredOutput(LineFormat format, const QByteArray
         bool ok = false;
         const qint64 size = record.cells[1].toLongLong(&ok);
         std::optional<FileKey> key;
-        if (ok) key = FileKey{QString::fromUtf8(record.cells[0]), size, QString::fromUtf8(record.cells[2])};
+        if (ok) key = FileKey{pathFromNative(record.cells[0]), size, QString::fromUtf8(record.cells[2])};
         stored.lines << StoredLine{bytes.mid(from, record.end - from), key};
         from = stored.completeBytes = record.end;
     }

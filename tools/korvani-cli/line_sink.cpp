@@ -3,8 +3,8 @@
 
 #include "line_sink.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "session/source_file.h"
+
 
 #include <cerrno>
 #include <cstring>
@@ -31,8 +31,8 @@ Status writeAll(int fd, const char* data, qsizetype size) {
 }
 
 Result<int> openFile(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) return Error{QStringLiteral("cannot write %1: %2").arg(path, systemError())};
+    const int fd = ::open(nativePath(path).constData(), flags | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return Error{QStringLiteral("cannot write %1: %2").arg(shownPath(path), systemError())};
     return fd;
 }
 
@@ -60,7 +60,7 @@ Result<std::unique_ptr<LineSink>> LineSink::resume(const QString& path, const QB
         const Result<int> fd = openFile(path, O_CREAT | O_APPEND);
         if (!fd) return fd.error();
         if (stored.completeBytes < bytes.size() && ::ftruncate(*fd, stored.completeBytes) != 0) {
-            const QString text = QStringLiteral("cannot write %1: %2").arg(path, systemError());
+            const QString text = QStringLiteral("cannot write %1: %2").arg(shownPath(path), systemError());
             ::close(*fd);
             return Error{text};
         }
@@ -75,11 +75,11 @@ Result<std::unique_ptr<LineSink>> LineSink::resume(const QString& path, const QB
     for (qsizetype i = 0; i < stored.lines.size(); ++i)
         if (keep[static_cast<std::size_t>(i)]) kept += stored.lines[i].bytes;
     Status written = writeAll(*fd, kept.constData(), kept.size());
-    if (written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+    if (written && ::rename(nativePath(temporary).constData(), nativePath(path).constData()) != 0)
         written = Error{systemError()};
     if (!written) {
-        QFile::remove(temporary);
-        return Error{QStringLiteral("cannot write %1: %2").arg(path, written.message())};
+        ::unlink(nativePath(temporary).constData());
+        return Error{QStringLiteral("cannot write %1: %2").arg(shownPath(path), written.message())};
     }
     return sink;
 }

@@ -20,6 +20,7 @@
 #include <csignal>
 
 #include <sched.h>
+#include <unistd.h>
 
 namespace korvani {
 namespace {
@@ -90,7 +91,12 @@ TEST(CliBatch, FoldersGiveTheWindowsAudioFilesSortedAndSubfoldersOnlyWhenRecursi
         QDir(dir).mkpath(QFileInfo(dir + "/" + name).path());
         ASSERT_TRUE(QFile::copy(audio, dir + "/" + name)) << name;
     }
-    const QStringList top = {dir + "/a.wav", dir + "/b.WAV", dir + "/c.wave", dir + "/d.oga", dir + "/e.Opus"};
+    // A name that is not UTF-8 is listed as the platform gives it (and sorted by its bytes).
+    const QByteArray latin1 = QFile::encodeName(dir) + "/caf\xE9.wav";
+    ::unlink(latin1.constData());  // Qt's clean-up of the folder does not see it
+    ASSERT_EQ(::link(QFile::encodeName(audio).constData(), latin1.constData()), 0);
+    const QStringList top = {dir + "/a.wav", dir + "/b.WAV", dir + "/c.wave", dir + "/caf" + QChar(0xDCE9) + ".wav",
+                             dir + "/d.oga", dir + "/e.Opus"};
     EXPECT_EQ(fileFields(cli({"analyze", dir}).out), top);
     EXPECT_EQ(fileFields(cli({"analyze", "--recursive", dir}).out),
               (top + QStringList{dir + "/sub/deeper/j.m4a", dir + "/sub/h.flac"}));

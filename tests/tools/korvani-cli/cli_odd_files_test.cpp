@@ -16,9 +16,10 @@
 namespace korvani {
 namespace {
 
-// A pipe, a folder and a device named like audio files, and a file whose name is not UTF-8,
-// handed over by the shell as bytes (QProcess would re-encode a name it is given as text).
-// Each gets its line at once and the run ends normally.
+// A pipe and a device named like audio files, a folder named like one, and a file whose
+// name is not UTF-8, handed over by the shell as bytes (QProcess would re-encode a name it
+// is given as text). Each file gets its line at once, the folder stands for the audio files
+// in it, and the run ends normally.
 TEST(CliOddFiles, EachFileGetsItsLineAndTheRunEnds) {
     const QString dir = fixtures::scratchDir() + "/cli-odd";
     fixtures::run("rm", {"-rf", dir});  // Qt's listing skips the name that is not UTF-8
@@ -29,6 +30,7 @@ TEST(CliOddFiles, EachFileGetsItsLineAndTheRunEnds) {
     ASSERT_EQ(::symlink("/dev/zero", (native + "/device.wav").constData()), 0);
     const QString good = fixtures::tone("cli-odd-good.wav", 1.0, 44100, 1);
     ASSERT_EQ(::link(QFile::encodeName(good).constData(), (native + "/caf\xE9.wav").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(good).constData(), (native + "/folder.wav/inside.wav").constData()), 0);
 
     const testing::CliRun run = testing::runCli(
         "sh", {"-c", "exec \"$0\" analyze \"$1\"/*.wav", QStringLiteral(KORVANI_CLI), dir}, 120000);
@@ -39,18 +41,18 @@ TEST(CliOddFiles, EachFileGetsItsLineAndTheRunEnds) {
     for (const QJsonObject& line : run.lines) {
         const QString file = line["file"].toString();
         SCOPED_TRACE(file.toStdString());
-        if (file.endsWith("pipe.wav") || file.endsWith("folder.wav") || file.endsWith("device.wav")) {
+        if (file.endsWith("pipe.wav") || file.endsWith("device.wav")) {
             EXPECT_EQ(line["status"].toString(), "error");
             EXPECT_EQ(line["message"].toString(), notRegular);
             ++refused;
             continue;
         }
         // The byte that is not UTF-8 reaches the JSON as its own escape, and the file is read.
-        EXPECT_TRUE(file.endsWith(QStringLiteral("caf") + QChar(0xDCE9) + ".wav"));
+        EXPECT_TRUE(file.endsWith(QStringLiteral("caf") + QChar(0xDCE9) + ".wav") || file == dir + "/folder.wav/inside.wav");
         EXPECT_EQ(line["status"].toString(), "ready") << line["message"].toString().toStdString();
         EXPECT_EQ(line["frames"].toInteger(), 44100);
     }
-    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(refused, 2);
 }
 
 }  // namespace
