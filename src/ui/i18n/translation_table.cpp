@@ -62,6 +62,7 @@ std::vector<TranslationEntry> buildTable() {
          QStringLiteral("Headroom would silence the track: a single outlier towers over everything else. "
                         "Export without headroom.")},
         {QStringLiteral("Harmonisch"), QStringLiteral("Harmonic")},
+        {texts::keyBySection(), QStringLiteral("Key by section")},
         {QStringLiteral("Startpunkt & Grid"), QStringLiteral("Start point & Grid")},
         {QStringLiteral("Ab Schnitt abspielen"), QStringLiteral("Play from cut")},
         {QStringLiteral("Metronom zum aktuellen BPM-Wert"), QStringLiteral("Metronome at the current BPM")},

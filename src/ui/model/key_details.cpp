@@ -8,6 +8,8 @@
 #include "session/track.h"
 #include "ui/model/model_texts.h"
 
+#include <cmath>
+
 namespace korvani {
 
 namespace {
@@ -18,7 +20,41 @@ QStringList spelled(const QStringList& keys, KeyNotation spelling) {
     return shown;
 }
 
+// The sections' keys when they differ; neighbours with the same key are one line, sections
+// without a key (silent, failed, undecided) end a run without a line of their own.
+QStringList sectionKeys(const std::vector<TonalSegment>& segments, KeyNotation notation) {
+    struct Run {
+        double start, end;
+        QString key;
+    };
+    std::vector<Run> runs;
+    QStringList distinct;
+    bool broken = true;
+    for (const TonalSegment& segment : segments) {
+        const QString key = canonicalKey(segment.key);
+        if (key.isEmpty()) {
+            broken = true;
+            continue;
+        }
+        if (!distinct.contains(key)) distinct << key;
+        if (!broken && !runs.empty() && runs.back().key == key) runs.back().end = segment.end;
+        else runs.push_back({segment.start, segment.end, key});
+        broken = false;
+    }
+    if (distinct.size() < 2) return {};
+    QStringList lines;
+    for (const Run& run : runs)
+        lines << minutesAndSeconds(run.start) + QStringLiteral("–") + minutesAndSeconds(run.end) +
+                     QStringLiteral(" · ") + displayKey(run.key, notation);
+    return lines;
+}
+
 }  // namespace
+
+QString minutesAndSeconds(double seconds) {
+    const auto whole = std::isfinite(seconds) && seconds > 0 ? static_cast<qint64>(std::floor(seconds)) : 0;
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
 
 KeyDetails keyDetails(const Track& track, bool busy, KeyNotation spelling) {
     KeyDetails details;
@@ -31,6 +67,7 @@ KeyDetails keyDetails(const Track& track, bool busy, KeyNotation spelling) {
     details.harmonic = spelled(harmonicKeys(track.key), spelling);
     if (!track.result) return details;
     const AnalysisResult& r = *track.result;
+    details.sections = sectionKeys(r.tonalSegments, spelling);
     QStringList notes;
     if (r.keyConflict.value_or(false)) notes << texts::methodsDisagree();
     if (r.keyVariable) notes << texts::sectionsDiffer();

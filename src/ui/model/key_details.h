@@ -19,10 +19,18 @@ struct KeyDetails {
     QString tuning;      // "440 Hz", or empty
     QStringList next;    // two most likely detected keys besides the key now set
     QStringList harmonic;  // relative key and both fifth neighbours
+    // Only when the tonal sections found different keys: one line per run of neighbouring
+    // sections with the same key, "0:00–1:15 · A Minor", in time order.
+    QStringList sections;
     QString notes;       // " · "-joined, or empty
-    bool hasContent() const { return !next.isEmpty() || !harmonic.isEmpty() || !notes.isEmpty(); }
+    bool hasContent() const {
+        return !next.isEmpty() || !harmonic.isEmpty() || !sections.isEmpty() || !notes.isEmpty();
+    }
 };
 
-KeyDetails keyDetails(const Track& track, bool busy, KeyNotation spelling);
+KeyDetails keyDetails(const Track& track, bool busy, KeyNotation notation);
+
+// "m:ss", seconds rounded down (a section from 0:14.9 starts at 0:14).
+QString minutesAndSeconds(double seconds);
 
 }  // namespace korvani

@@ -67,6 +67,7 @@ inline QString barsAndBeats(const QString& bars, const QString& beats) {
 inline QString closestKeysTip() { return QStringLiteral("Nächste und harmonisch passende Tonarten"); }
 inline QString closest() { return QStringLiteral("Nah"); }
 inline QString harmonic() { return QStringLiteral("Harmonisch"); }
+inline QString keyBySection() { return QStringLiteral("Tonart je Abschnitt"); }
 inline QString methodsDisagree() { return QStringLiteral("Analyseverfahren widersprechen sich"); }
 inline QString sectionsDiffer() { return QStringLiteral("Abweichende Tonartkandidaten in einzelnen Abschnitten"); }
 inline QString tuningVaries() { return QStringLiteral("Stimmungsmessungen streuen"); }

@@ -65,6 +65,15 @@ KeyDetailsPanel::KeyDetailsPanel(QWidget* window) : PopupFrame(window) {
     harmonic_ = makeGroup("key-harmonic", texts::harmonic());
     layout->addWidget(next_.box);
     layout->addWidget(harmonic_.box);
+    // A modulating track: each section's key with its time range, one line each.
+    sections_ = new QWidget(this);
+    sections_->setObjectName(QStringLiteral("key-sections"));
+    auto* sectionsLayout = new QVBoxLayout(sections_);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    sectionsLayout->setSpacing(3);
+    sectionsLayout->addWidget(makeLabel(texts::keyBySection(), fieldLabelFont(), colour::caption));
+    sections_->hide();
+    layout->addWidget(sections_);
     notes_ = makeLabel(QString(), textFont(11), colour::secondary);
     notes_->setObjectName(QStringLiteral("key-notes"));
     notes_->setWordWrap(true);
@@ -106,6 +115,18 @@ void KeyDetailsPanel::fill(const Group& group, const QStringList& keys) {
 void KeyDetailsPanel::show(const KeyDetails& details) {
     fill(next_, details.next);
     fill(harmonic_, details.harmonic);
+    if (details.sections != sectionsShown_) {
+        const QList<QLabel*> lines = sections_->findChildren<QLabel*>(QStringLiteral("key-section"));
+        qDeleteAll(lines);
+        for (const QString& line : details.sections) {
+            QLabel* label = makeLabel(line, numberFont(12), colour::controlText);
+            label->setObjectName(QStringLiteral("key-section"));
+            label->setParent(sections_);
+            sections_->layout()->addWidget(label);
+        }
+        sectionsShown_ = details.sections;
+    }
+    sections_->setVisible(!details.sections.isEmpty());
     // Compared with what was set last: in English the label holds the translation.
     if (details.notes != notesShown_) notes_->setText(details.notes);
     notesShown_ = details.notes;
@@ -118,6 +139,12 @@ QStringList KeyDetailsPanel::chips(const char* group) const {
     QStringList keys;
     for (const QLabel* chip : g.row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) keys << chip->text();
     return keys;
+}
+
+QStringList KeyDetailsPanel::sectionLines() const {
+    QStringList lines;
+    for (const QLabel* line : sections_->findChildren<QLabel*>(QStringLiteral("key-section"))) lines << line->text();
+    return lines;
 }
 
 KeyDetailsPopover::KeyDetailsPopover(Select* select, PopupManager* popups, QWidget* card)

@@ -31,6 +31,8 @@ public:
     void show(const KeyDetails& details);
     // The chips of "key-next" or "key-harmonic", in order.
     QStringList chips(const char* group) const;
+    // The lines of "key-sections", in order.
+    QStringList sectionLines() const;
 
 private:
     struct Group {
@@ -42,6 +44,8 @@ private:
 
     Group next_;
     Group harmonic_;
+    QWidget* sections_;
+    QStringList sectionsShown_;
     QLabel* notes_;
     QString notesShown_;
 };

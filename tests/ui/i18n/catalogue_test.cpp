@@ -174,6 +174,7 @@ std::vector<CatalogueText> catalogue() {
         {"closestKeysTip", closestKeysTip()},
         {"closest", closest()},
         {"harmonic", harmonic()},
+        {"keyBySection", keyBySection()},
         {"methodsDisagree", methodsDisagree()},
         {"sectionsDiffer", sectionsDiffer()},
         {"tuningVaries", tuningVaries()},

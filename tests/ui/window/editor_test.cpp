@@ -62,6 +62,10 @@ AnalysisOutcome eMinorResult() {
     result.alternatives = {QStringLiteral("G Major"), QStringLiteral("B Minor")};
     result.tuningFrequency = 440;
     result.keyConflict = true;
+    // It moves to the relative major for a while.
+    result.tonalSegments = {{0, 45, QStringLiteral("E Minor"), std::nullopt, std::nullopt},
+                            {45, 60, QStringLiteral("G Major"), std::nullopt, std::nullopt},
+                            {60, 75, QStringLiteral("E Minor"), std::nullopt, std::nullopt}};
     return AnalysisSuccess{120, QStringLiteral("E Minor"), result};
 }
 
@@ -178,6 +182,8 @@ private slots:
         QVERIFY(accessibility::state(info, accessibility::State::Expanded));
         QCOMPARE(panel->chips("key-next"), QStringList({"G Major", "B Minor"}));
         QCOMPARE(panel->chips("key-harmonic"), QStringList({"G Major", "B Minor", "A Minor"}));
+        QCOMPARE(panel->sectionLines(),
+                 QStringList({"0:00–0:45 · E Minor", "0:45–1:00 · G Major", "1:00–1:15 · E Minor"}));
         QCOMPARE(panel->findChild<QLabel*>("key-notes")->text(), QStringLiteral("Analyseverfahren widersprechen sich"));
 
         // The user sets G Major by hand: the detected key comes first among the next keys.
