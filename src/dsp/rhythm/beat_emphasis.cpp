@@ -73,20 +73,19 @@ std::vector<float> beatEmphasis(std::span<const float> signal, const BeatEmphasi
                         .lowFrequencyBound = 80,
                         .highFrequencyBound = params.sampleRate / 2});
 
-    std::vector<float> frame, windowed, magnitudes(static_cast<size_t>(bins)), difference(static_cast<size_t>(bins));
-    std::vector<std::complex<float>> spectrum(static_cast<size_t>(bins));
+    std::vector<float> padded, magnitudes(static_cast<size_t>(bins)), difference(static_cast<size_t>(bins));
     std::vector<std::complex<float>> phasor1(static_cast<size_t>(bins), {1, 0}), phasor2(phasor1);
     std::vector<float> magnitude1(static_cast<size_t>(bins), 0.0f);
     std::vector<std::vector<float>> bandOnsets(kBands);
     std::vector<float> bandValues;
+    for (auto& band : bandOnsets) band.reserve(static_cast<size_t>(frameCount(static_cast<long long>(signal.size()), cutter.params())));
 
-    while (cutter.next(frame)) {
-        window.apply(frame, windowed);
-        fft.forward(windowed, spectrum);
-        for (int i = 0; i < bins; ++i) {
-            const std::complex<float> x = spectrum[static_cast<size_t>(i)];
-            magnitudes[static_cast<size_t>(i)] = std::sqrt(x.real() * x.real() + x.imag() * x.imag());
-        }
+    std::span<const float> frame;
+    while (cutter.next(frame, padded)) {
+        window.apply(frame, fft.input());
+        fft.transform();
+        const std::span<const std::complex<float>> spectrum = fft.spectrum();
+        fft.magnitudesOf(0, magnitudes);
         // Squared complex difference. The reference predicts the phase as 2·φ₁ + φ₂ here
         // (not 2·φ₁ − φ₂ as in its OnsetDetection); kept, since the weights were tuned on it.
         for (int i = 0; i < bins; ++i) {

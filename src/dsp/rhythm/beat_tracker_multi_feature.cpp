@@ -63,17 +63,14 @@ SpectralOnsets spectralOnsets(std::span<const float> signal) {
     OnsetDetection complexDomain({.method = OnsetMethod::Complex, .bins = bins});
     OnsetDetection rms({.method = OnsetMethod::Rms, .bins = bins});
     OnsetDetection melFlux({.method = OnsetMethod::MelFlux, .bins = bins});
-    std::vector<float> frame, windowed, magnitudes(static_cast<size_t>(bins));
-    std::vector<std::complex<float>> spectrum(static_cast<size_t>(bins));
+    std::vector<float> frame, magnitudes(static_cast<size_t>(bins));
     SilenceNoise noise;
     while (cutter.next(frame)) {
         noise.fill(frame);
-        window.apply(frame, windowed);
-        fft.forward(windowed, spectrum);
-        for (int k = 0; k < bins; ++k) {
-            const std::complex<float> x = spectrum[static_cast<size_t>(k)];
-            magnitudes[static_cast<size_t>(k)] = std::sqrt(x.real() * x.real() + x.imag() * x.imag());
-        }
+        window.apply(frame, fft.input());
+        fft.transform();
+        const std::span<const std::complex<float>> spectrum = fft.spectrum();
+        fft.magnitudesOf(0, magnitudes);
         out.complexDomain.push_back(complexDomain.compute(spectrum, magnitudes));
         out.rms.push_back(rms.compute(spectrum, magnitudes));
         out.melFlux.push_back(melFlux.compute(spectrum, magnitudes));

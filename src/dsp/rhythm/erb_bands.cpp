@@ -8,8 +8,11 @@
 
 #include <cmath>
 #include <complex>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
+#include <tuple>
 
 namespace korvani::dsp {
 namespace {
@@ -26,33 +29,32 @@ const ErbBandsParams& checked(const ErbBandsParams& p) {
     return p;
 }
 
-}  // namespace
-
-ErbBands::ErbBands(const ErbBandsParams& params)
-    : bands_(checked(params).numberBands), inputSize_(params.inputSize) {
+std::vector<float> designWeights(const ErbBandsParams& params) {
     using C = std::complex<double>;
+    const int bands = params.numberBands;
+    const int inputSize = params.inputSize;
     const double pi = std::numbers::pi;
     const double rate = params.sampleRate;
     const double bw = kEarQ * kMinBandwidth;
 
     // Centre frequencies spaced evenly on the ERB scale, highest first reversed into
     // ascending order.
-    std::vector<double> centres(static_cast<size_t>(bands_));
-    for (int i = 1; i <= bands_; ++i) {
-        centres[static_cast<size_t>(bands_ - i)] =
-            -bw + std::exp(i * (-std::log(params.highFrequencyBound + bw) + std::log(params.lowFrequencyBound + bw)) / bands_) *
+    std::vector<double> centres(static_cast<size_t>(bands));
+    for (int i = 1; i <= bands; ++i) {
+        centres[static_cast<size_t>(bands - i)] =
+            -bw + std::exp(i * (-std::log(params.highFrequencyBound + bw) + std::log(params.lowFrequencyBound + bw)) / bands) *
                       (params.highFrequencyBound + bw);
     }
 
-    const double fftSize = (inputSize_ - 1) * 2.0;
-    std::vector<C> circle(static_cast<size_t>(inputSize_));
-    for (int j = 0; j < inputSize_; ++j) circle[static_cast<size_t>(j)] = std::exp(C(0, 2.0 * pi * j / fftSize));
+    const double fftSize = (inputSize - 1) * 2.0;
+    std::vector<C> circle(static_cast<size_t>(inputSize));
+    for (int j = 0; j < inputSize; ++j) circle[static_cast<size_t>(j)] = std::exp(C(0, 2.0 * pi * j / fftSize));
 
     const double sqrP = std::sqrt(3 + std::pow(2, 1.5));
     const double sqrM = std::sqrt(3 - std::pow(2, 1.5));
     const double t = 1.0 / rate;
-    weights_.assign(static_cast<size_t>(inputSize_) * static_cast<size_t>(bands_), 0.0f);
-    for (int i = 0; i < bands_; ++i) {
+    std::vector<float> weights(static_cast<size_t>(inputSize) * static_cast<size_t>(bands), 0.0f);
+    for (int i = 0; i < bands; ++i) {
         const double cf = centres[static_cast<size_t>(i)];
         const double erb = params.width * (cf / kEarQ + kMinBandwidth);
         const double b = 1.019 * 2 * pi * erb;
@@ -69,21 +71,36 @@ ErbBands::ErbBands(const ErbBandsParams& params)
         const double gain = std::abs((g1 + g2 * (cosCf - sqrM * sinCf)) * (g1 + g2 * (cosCf + sqrM * sinCf)) *
                                      (g1 + g2 * (cosCf - sqrP * sinCf)) * (g1 + g2 * (cosCf + sqrP * sinCf)) /
                                      std::pow(-2.0 / std::exp(2 * b * t) - 2.0 * cxExp + 2.0 * (1.0 + cxExp) / std::exp(b * t), 4));
-        for (int j = 0; j < inputSize_; ++j) {
+        for (int j = 0; j < inputSize; ++j) {
             const C u = circle[static_cast<size_t>(j)];
             const double w = std::pow(t, 4) / gain * std::abs(u - zeros[0]) * std::abs(u - zeros[1]) * std::abs(u - zeros[2]) *
                              std::abs(u - zeros[3]) * std::pow(std::abs((pole - u) * (pole - u)), -4.0);
-            weights_[static_cast<size_t>(j) * static_cast<size_t>(bands_) + static_cast<size_t>(i)] = static_cast<float>(w);
+            weights[static_cast<size_t>(j) * static_cast<size_t>(bands) + static_cast<size_t>(i)] = static_cast<float>(w);
         }
     }
+    return weights;
 }
+
+std::shared_ptr<const std::vector<float>> sharedWeights(const ErbBandsParams& p) {
+    static std::mutex mutex;
+    static std::map<std::tuple<int, int, double, double, double, double>, std::shared_ptr<const std::vector<float>>> designs;
+    std::lock_guard lock(mutex);
+    auto& weights = designs[{p.inputSize, p.numberBands, p.sampleRate, p.lowFrequencyBound, p.highFrequencyBound, p.width}];
+    if (!weights) weights = std::make_shared<const std::vector<float>>(designWeights(p));
+    return weights;
+}
+
+}  // namespace
+
+ErbBands::ErbBands(const ErbBandsParams& params)
+    : bands_(checked(params).numberBands), inputSize_(params.inputSize), weights_(sharedWeights(params)) {}
 
 void ErbBands::compute(std::span<const float> spectrum, std::vector<float>& bands) const {
     if (spectrum.size() != static_cast<size_t>(inputSize_))
         throw std::invalid_argument("ERB bands: the spectrum does not have the configured size");
     bands.assign(static_cast<size_t>(bands_), 0.0f);
     float* out = bands.data();
-    const float* w = weights_.data();
+    const float* w = weights_->data();
     for (int j = 0; j < inputSize_; ++j, w += bands_) {
         const float s = spectrum[static_cast<size_t>(j)];
         for (int i = 0; i < bands_; ++i) out[i] += s * w[i];

@@ -6,6 +6,7 @@
 // results match; magnitude weighting only, with the weights stored bin-major.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -36,8 +37,10 @@ private:
     int bands_;
     int inputSize_;
     // Bin-major (inputSize × bands) so the inner loop runs over bands and vectorises while
-    // every band still sums its bins in ascending order.
-    std::vector<float> weights_;
+    // every band still sums its bins in ascending order. Shared by every instance of the same
+    // parameters: each tempo section makes its own, and the filter design costs as much as
+    // thousands of frames.
+    std::shared_ptr<const std::vector<float>> weights_;
 };
 
 }  // namespace korvani::dsp

@@ -41,7 +41,8 @@ std::vector<float> informationGain(std::span<const float> signal, const Informat
     FrameCutter cutter(signal, {.frameSize = frameSize, .hopSize = params.hopSize, .startFromZero = true});
     const Windowing window({.size = frameSize, .type = WindowType::Hann});
     RealFft fft(frameSize);
-    std::vector<float> frame, windowed, magnitudes(static_cast<size_t>(fft.bins()));
+    std::vector<float> padded;
+    std::span<const float> frame;
 
     // Ring of the last kBuffer spectra (band only), oldest at `oldest`; starts as silence.
     std::vector<float> ring(static_cast<size_t>(kBuffer * width), 0.0f);
@@ -50,10 +51,11 @@ std::vector<float> informationGain(std::span<const float> signal, const Informat
         return ring.data() + static_cast<size_t>((oldest + age) % kBuffer) * static_cast<size_t>(width);
     };
 
-    while (cutter.next(frame)) {
-        window.apply(frame, windowed);
-        fft.magnitudes(windowed, magnitudes);
-        std::copy_n(magnitudes.begin() + minBin, width, row(0));
+    while (cutter.next(frame, padded)) {
+        window.apply(frame, fft.input());
+        fft.transform();
+        // Only the band is read.
+        fft.magnitudesOf(static_cast<size_t>(minBin), std::span<float>(row(0), static_cast<size_t>(width)));
         oldest = (oldest + 1) % kBuffer;
 
         const float* rows[kBuffer];

@@ -40,13 +40,14 @@ std::vector<float> onsetStrength(std::span<const float> signal, const PercivalPa
     const Windowing window({.size = p.frameSize, .type = WindowType::Hamming, .zeroPhase = false, .normalized = false});
     RealFft fft(p.frameSize);
     const size_t bins = static_cast<size_t>(fft.bins());
-    std::vector<float> windowed, magnitudes(bins), previous(bins, 0.0f);
+    std::vector<float> magnitudes(bins), previous(bins, 0.0f);
     const float norm = static_cast<float>(1.0 / p.frameSize);
     const size_t frames = (signal.size() - size) / static_cast<size_t>(p.hopSize) + 1;
     flux.reserve(frames);
     for (size_t f = 0; f < frames; ++f) {
-        window.apply(signal.subspan(f * static_cast<size_t>(p.hopSize), size), windowed);
-        fft.magnitudes(windowed, magnitudes);
+        window.apply(signal.subspan(f * static_cast<size_t>(p.hopSize), size), fft.input());
+        fft.transform();
+        fft.magnitudesOf(0, magnitudes);
         float sum = 0;
         for (size_t k = 0; k < bins; ++k) {
             float v = magnitudes[k] * norm;

@@ -54,24 +54,44 @@ RealFft::~RealFft() {
     fftwf_free(buffers_->out);
 }
 
-void RealFft::forward(std::span<const float> input, std::span<std::complex<float>> output) {
-    std::copy_n(input.begin(), size_, buffers_->in);
+std::span<float> RealFft::input() {
+    return {buffers_->in, static_cast<std::size_t>(size_)};
+}
+
+void RealFft::transform() {
     // New-array execution is thread-safe; our buffers share the plan's alignment because
     // both come from fftwf_alloc.
     fftwf_execute_dft_r2c(static_cast<fftwf_plan>(plan_), buffers_->in, buffers_->out);
-    const int count = bins();
-    for (int k = 0; k < count; ++k) output[k] = {buffers_->out[k][0], buffers_->out[k][1]};
+}
+
+std::span<const std::complex<float>> RealFft::spectrum() const {
+    // fftwf_complex is float[2], laid out as std::complex<float>.
+    return {reinterpret_cast<const std::complex<float>*>(buffers_->out), static_cast<std::size_t>(bins())};
+}
+
+void RealFft::magnitudesOf(std::size_t from, std::span<float> out) const {
+    const float* bin = buffers_->out[from];
+    const std::size_t count = out.size();
+    // Built without errno (see CMakeLists.txt), so this loop becomes packed square roots:
+    // IEEE square roots are exact to the rounding, so the values equal the scalar ones.
+    for (std::size_t k = 0; k < count; ++k) {
+        const float re = bin[2 * k];
+        const float im = bin[2 * k + 1];
+        out[k] = std::sqrt(re * re + im * im);
+    }
+}
+
+void RealFft::forward(std::span<const float> input, std::span<std::complex<float>> output) {
+    std::copy_n(input.begin(), size_, buffers_->in);
+    transform();
+    const auto bins = spectrum();
+    std::copy(bins.begin(), bins.end(), output.begin());
 }
 
 void RealFft::magnitudes(std::span<const float> input, std::span<float> magnitudes) {
     std::copy_n(input.begin(), size_, buffers_->in);
-    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(plan_), buffers_->in, buffers_->out);
-    const int count = bins();
-    for (int k = 0; k < count; ++k) {
-        const float re = buffers_->out[k][0];
-        const float im = buffers_->out[k][1];
-        magnitudes[k] = std::sqrt(re * re + im * im);
-    }
+    transform();
+    magnitudesOf(0, magnitudes.first(static_cast<std::size_t>(bins())));
 }
 
 }  // namespace korvani::dsp

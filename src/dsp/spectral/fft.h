@@ -3,6 +3,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <memory>
 #include <span>
 
@@ -29,6 +30,14 @@ public:
 
     // The same transform writing |X[k]| into `magnitudes` (bins() values).
     void magnitudes(std::span<const float> input, std::span<float> magnitudes);
+
+    // The transform without copies: write size() samples into input(), call transform(), read
+    // spectrum() or magnitudesOf(). transform() overwrites the input.
+    std::span<float> input();
+    void transform();
+    std::span<const std::complex<float>> spectrum() const;
+    // |X[k]| for k in [from, from + out.size()) of the last transform().
+    void magnitudesOf(std::size_t from, std::span<float> out) const;
 
 private:
     struct Buffers;

@@ -25,23 +25,20 @@ const FrameCutterParams& checked(const FrameCutterParams& params) {
 
 FrameCutter::FrameCutter(std::span<const float> signal, const FrameCutterParams& params)
     : signal_(signal),
+      length_(static_cast<long long>(signal.size())),
       params_(checked(params)),
       startIndex_(params.startFromZero ? 0 : -((params.frameSize + 1) / 2)),
       validThreshold_(static_cast<int>(std::round(params.validFrameThresholdRatio * params.frameSize))) {}
 
-bool FrameCutter::next(std::vector<float>& frame) {
-    const long long length = static_cast<long long>(signal_.size());
+bool FrameCutter::advance(long long& start, int& filled) {
+    const long long length = length_;
     if (done_ || length == 0 || startIndex_ >= length) return false;
 
     const int size = params_.frameSize;
-    frame.assign(static_cast<size_t>(size), 0.0f);
-    int filled = 0;
+    filled = 0;
     if (startIndex_ < 0) filled = static_cast<int>(std::min<long long>(-startIndex_, size));
     const long long available = std::min<long long>(size, length - startIndex_) - filled;
-    if (available > 0) {
-        std::copy_n(signal_.begin() + (startIndex_ + filled), available, frame.begin() + filled);
-        filled += static_cast<int>(available);
-    }
+    if (available > 0) filled += static_cast<int>(available);
 
     if (filled < validThreshold_) {
         done_ = true;
@@ -56,17 +53,47 @@ bool FrameCutter::next(std::vector<float>& frame) {
             done_ = true;
         }
     }
+    start = startIndex_;
     lastStart_ = startIndex_;
     startIndex_ += params_.hopSize;
     return true;
 }
 
+bool FrameCutter::next(std::span<const float>& frame, std::vector<float>& padded) {
+    long long start = 0;
+    int filled = 0;
+    if (!advance(start, filled)) return false;
+    const auto size = static_cast<std::size_t>(params_.frameSize);
+    if (start >= 0 && start + params_.frameSize <= length_) {
+        frame = signal_.subspan(static_cast<std::size_t>(start), size);
+        return true;
+    }
+    // Zeros before the signal's start and after its end; the real samples in between.
+    padded.resize(size);
+    const long long lead = start < 0 ? std::min<long long>(-start, params_.frameSize) : 0;
+    const long long real = std::max<long long>(0, std::min<long long>(params_.frameSize, length_ - start) - lead);
+    std::fill_n(padded.begin(), lead, 0.0f);
+    std::copy_n(signal_.begin() + (start + lead), real, padded.begin() + lead);
+    std::fill(padded.begin() + lead + real, padded.end(), 0.0f);
+    frame = padded;
+    return true;
+}
+
+bool FrameCutter::next(std::vector<float>& frame) {
+    std::span<const float> view;
+    if (!next(view, frame)) return false;
+    if (view.data() != frame.data()) frame.assign(view.begin(), view.end());
+    return true;
+}
+
 long long frameCount(long long length, const FrameCutterParams& params) {
-    std::vector<float> silence(static_cast<size_t>(std::max<long long>(length, 0)));
-    FrameCutter cutter(silence, params);
-    std::vector<float> frame;
+    // Only positions are needed, so the cutter walks a signal it never reads.
+    FrameCutter cutter(std::span<const float>(static_cast<const float*>(nullptr), 0), params);
+    cutter.length_ = std::max<long long>(length, 0);
+    long long start = 0;
+    int filled = 0;
     long long count = 0;
-    while (cutter.next(frame)) ++count;
+    while (cutter.advance(start, filled)) ++count;
     return count;
 }
 

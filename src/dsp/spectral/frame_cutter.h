@@ -32,13 +32,24 @@ public:
 
     // Fills `frame` with the next frame and returns true, or returns false after the last.
     bool next(std::vector<float>& frame);
+    // The same without a copy where it can: `frame` views the signal when the frame lies
+    // within it, else `padded` holds it with its zeros.
+    bool next(std::span<const float>& frame, std::vector<float>& padded);
 
     // Index of the first sample of the frame last returned by next() (negative when it
     // starts before the signal).
     long long lastFrameStart() const { return lastStart_; }
 
+    const FrameCutterParams& params() const { return params_; }
+
 private:
+    friend long long frameCount(long long length, const FrameCutterParams& params);
+
+    // Where the next frame starts and how many of its samples are real, or false at the end.
+    bool advance(long long& start, int& filled);
+
     std::span<const float> signal_;
+    long long length_;
     FrameCutterParams params_;
     long long startIndex_;
     long long lastStart_ = 0;

@@ -6,6 +6,7 @@
 // that its results match; without its minimum peak distance, which nothing here uses.
 #include "dsp/spectral/peak_detection.h"
 
+#include "dsp/spectral/spectrum.h"
 #include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
@@ -23,17 +24,35 @@ const PeakDetectionParams& checked(const PeakDetectionParams& params) {
     return params;
 }
 
-}  // namespace
+// The lowest bins of a spectrum, read as if it were whole. A read above them marks the
+// search as overrun (and gives 0); the caller then works out every bin and searches again.
+// The search reads upwards and stops at the first peak above maxPosition, so a few bins past
+// it nearly always suffice.
+struct SpectrumPrefix {
+    const float* data;
+    std::size_t ready;
+    std::size_t bins;
+    bool overran = false;
 
-PeakDetection::PeakDetection(const PeakDetectionParams& params) : params_(checked(params)) {}
+    std::size_t size() const { return bins; }
+    float operator[](std::size_t k) {
+        if (k >= ready) [[unlikely]] {
+            overran = true;
+            return 0.0f;
+        }
+        return data[k];
+    }
+};
 
-void PeakDetection::compute(std::span<const float> a, std::vector<DetectedPeak>& peaks) const {
+// `a` is an array or a SpectrumPrefix.
+template <class Values>
+void detectPeaks(const PeakDetectionParams& params, Values& a, std::vector<DetectedPeak>& peaks) {
     const int size = static_cast<int>(a.size());
     if (size < 2) throw std::invalid_argument("peak detection: needs at least two values");
     peaks.clear();
-    const float scale = static_cast<float>(params_.range) / static_cast<float>(size - 1);
-    const float threshold = static_cast<float>(params_.threshold);
-    const float maxPosition = static_cast<float>(params_.maxPosition);
+    const float scale = static_cast<float>(params.range) / static_cast<float>(size - 1);
+    const float threshold = static_cast<float>(params.threshold);
+    const float maxPosition = static_cast<float>(params.maxPosition);
     auto at = [&](int i) { return a[static_cast<size_t>(i)]; };
     // The vertex of the parabola through a maximum and its neighbours.
     auto refined = [&](int i, float& bin, float& value) {
@@ -43,7 +62,7 @@ void PeakDetection::compute(std::span<const float> a, std::vector<DetectedPeak>&
     };
 
     // Rounded up so that no peak lies below minPosition.
-    int i = std::max(0, static_cast<int>(std::ceil(static_cast<float>(params_.minPosition) / scale)));
+    int i = std::max(0, static_cast<int>(std::ceil(static_cast<float>(params.minPosition) / scale)));
     if (i + 1 < size && at(i) > at(i + 1) && at(i) > threshold) peaks.push_back({static_cast<float>(i) * scale, at(i)});
 
     while (true) {
@@ -56,9 +75,9 @@ void PeakDetection::compute(std::span<const float> a, std::vector<DetectedPeak>&
             float bin = 0;
             float value = 0;
             if (j != i) {
-                bin = params_.interpolate ? static_cast<float>((i + j) * 0.5) : static_cast<float>(i);
+                bin = params.interpolate ? static_cast<float>((i + j) * 0.5) : static_cast<float>(i);
                 value = at(i);
-            } else if (params_.interpolate) {
+            } else if (params.interpolate) {
                 refined(j, bin, value);
             } else {
                 bin = static_cast<float>(j);
@@ -76,7 +95,7 @@ void PeakDetection::compute(std::span<const float> a, std::vector<DetectedPeak>&
             if (i > 0 && i == size - 2 && at(i - 1) < at(i) && at(i + 1) < at(i) && at(i) > threshold) {
                 float bin = static_cast<float>(i);
                 float value = at(i);
-                if (params_.interpolate) refined(i, bin, value);
+                if (params.interpolate) refined(i, bin, value);
                 peaks.push_back({bin * scale, value});
             }
             break;
@@ -88,14 +107,53 @@ void PeakDetection::compute(std::span<const float> a, std::vector<DetectedPeak>&
         at(size - 1) > threshold)
         peaks.push_back({static_cast<float>(size - 1) * scale, at(size - 1)});
 
-    if (params_.orderByAmplitude) {
-        // Higher first; equal amplitudes keep the lower position first.
-        std::sort(peaks.begin(), peaks.end(), [](const DetectedPeak& x, const DetectedPeak& y) {
-            if (x.amplitude != y.amplitude) return x.amplitude > y.amplitude;
-            return x.position < y.position;
-        });
+    const auto kept = std::min(peaks.size(), static_cast<size_t>(params.maxPeaks));
+    if (params.orderByAmplitude) {
+        // Higher first; equal amplitudes keep the lower position first. Positions differ, so
+        // the order is total and the first `kept` are the same as after a full sort.
+        std::partial_sort(peaks.begin(), peaks.begin() + static_cast<long>(kept), peaks.end(),
+                          [](const DetectedPeak& x, const DetectedPeak& y) {
+                              if (x.amplitude != y.amplitude) return x.amplitude > y.amplitude;
+                              return x.position < y.position;
+                          });
     }
-    if (peaks.size() > static_cast<size_t>(params_.maxPeaks)) peaks.resize(static_cast<size_t>(params_.maxPeaks));
+    peaks.resize(kept);
+}
+
+}  // namespace
+
+PeakDetection::PeakDetection(const PeakDetectionParams& params) : params_(checked(params)) {}
+
+void PeakDetection::compute(std::span<const float> values, std::vector<DetectedPeak>& peaks) const {
+    detectPeaks(params_, values, peaks);
+}
+
+void PeakDetection::compute(MagnitudeSpectrum& values, std::vector<DetectedPeak>& peaks) const {
+    const std::size_t size = values.size();
+    if (size < 2) throw std::invalid_argument("peak detection: needs at least two values");
+    // The bin of maxPosition, rounded up, and a margin for the descent after it: square roots
+    // are cheap, and a search that runs past the margin must start again.
+    const std::size_t kMargin = std::max<std::size_t>(64, size / 4);
+    const double lastBin = std::ceil(params_.maxPosition / params_.range * static_cast<double>(size - 1));
+    const std::size_t wanted = lastBin + kMargin < static_cast<double>(size) ? static_cast<std::size_t>(lastBin) + kMargin : size;
+    const auto prefix = values.first(wanted);
+    SpectrumPrefix bins{.data = prefix.data(), .ready = prefix.size(), .bins = size};
+    detectPeaks(params_, bins, peaks);
+    if (!bins.overran) return;
+
+    // The search went on past the prefix: nothing above it reached the threshold so far.
+    // When nothing from the prefix's last bin up does, the search past it accepts no peak,
+    // and neither do the checks of the two last bins, all of which need a value above the
+    // threshold: the peaks found are the whole answer. (The zeros read past the prefix are
+    // below a threshold of 0 or more too.) Otherwise search the whole spectrum again.
+    const auto all = values.first(size);
+    const float threshold = static_cast<float>(params_.threshold);
+    if (threshold >= 0.0f) {
+        bool above = false;
+        for (std::size_t k = wanted - 1; k < size; ++k) above |= all[k] > threshold;
+        if (!above) return;
+    }
+    detectPeaks(params_, all, peaks);
 }
 
 }  // namespace korvani::dsp

@@ -31,11 +31,15 @@ struct DetectedPeak {
 // values around each (plateaus give their middle), in single precision like the reference so
 // equal arrays give equal peaks. Throws std::invalid_argument for parameters outside their
 // ranges and, from compute(), for an array of fewer than two values.
+class MagnitudeSpectrum;
+
 class PeakDetection {
 public:
     explicit PeakDetection(const PeakDetectionParams& params);
 
     void compute(std::span<const float> values, std::vector<DetectedPeak>& peaks) const;
+    // The same over a spectrum whose bins are worked out as the search reads them.
+    void compute(MagnitudeSpectrum& values, std::vector<DetectedPeak>& peaks) const;
 
 private:
     PeakDetectionParams params_;

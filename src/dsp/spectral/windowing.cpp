@@ -6,9 +6,13 @@
 // results match; a subset of its window types, always symmetric, built once per instance.
 #include "dsp/spectral/windowing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
+#include <tuple>
 
 namespace korvani::dsp {
 namespace {
@@ -51,32 +55,54 @@ std::vector<float> makeWindow(WindowType type, int size) {
     return w;
 }
 
-}  // namespace
-
-Windowing::Windowing(const WindowingParams& params) : params_(checked(params)), window_(makeWindow(params.type, params.size)) {
-    if (params_.normalized) {
+std::vector<float> normalizedWindow(const WindowingParams& params) {
+    std::vector<float> window = makeWindow(params.type, params.size);
+    if (params.normalized) {
         // Single-precision sum, as the reference accumulates it, so the scale matches bit for bit
         // as closely as float allows.
         float sum = 0.0f;
-        for (float v : window_) sum += std::fabs(v);
+        for (float v : window) sum += std::fabs(v);
         if (sum != 0.0f) {
             const float scale = 2.0f / sum;
-            for (float& v : window_) v *= scale;
+            for (float& v : window) v *= scale;
         }
     }
+    return window;
 }
 
+// A handful of window shapes for the life of the program.
+std::shared_ptr<const std::vector<float>> sharedWindow(const WindowingParams& params) {
+    static std::mutex mutex;
+    static std::map<std::tuple<WindowType, int, bool>, std::shared_ptr<const std::vector<float>>> windows;
+    const auto key = std::make_tuple(params.type, params.size, params.normalized);
+    std::lock_guard lock(mutex);
+    auto& window = windows[key];
+    if (!window) window = std::make_shared<const std::vector<float>>(normalizedWindow(params));
+    return window;
+}
+
+}  // namespace
+
+Windowing::Windowing(const WindowingParams& params) : params_(checked(params)), window_(sharedWindow(params_)) {}
+
 void Windowing::apply(std::span<const float> frame, std::vector<float>& out) const {
+    out.resize(static_cast<size_t>(params_.size + params_.zeroPadding));
+    apply(frame, std::span<float>(out));
+}
+
+void Windowing::apply(std::span<const float> frame, std::span<float> out) const {
     const int size = params_.size;
-    out.resize(static_cast<size_t>(size + params_.zeroPadding));
-    int o = 0;
+    const float* w = window_->data();
+    const float* x = frame.data();
+    float* o = out.data();
     if (params_.zeroPhase) {
-        for (int j = size / 2; j < size; ++j) out[o++] = frame[j] * window_[j];
-        for (int j = 0; j < params_.zeroPadding; ++j) out[o++] = 0.0f;
-        for (int j = 0; j < size / 2; ++j) out[o++] = frame[j] * window_[j];
+        const int half = size / 2;
+        for (int j = half; j < size; ++j) *o++ = x[j] * w[j];
+        o = std::fill_n(o, params_.zeroPadding, 0.0f);
+        for (int j = 0; j < half; ++j) *o++ = x[j] * w[j];
     } else {
-        for (int j = 0; j < size; ++j) out[o++] = frame[j] * window_[j];
-        for (int j = 0; j < params_.zeroPadding; ++j) out[o++] = 0.0f;
+        for (int j = 0; j < size; ++j) *o++ = x[j] * w[j];
+        std::fill_n(o, params_.zeroPadding, 0.0f);
     }
 }
 

@@ -6,6 +6,7 @@
 // results match; a subset of its window types, always symmetric, built once per instance.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,17 @@ public:
 
     // Writes size + zeroPadding samples into `out`. `frame` must hold `size` samples.
     void apply(std::span<const float> frame, std::vector<float>& out) const;
+    // The same into `out`, which must hold size + zeroPadding samples (an FFT's input).
+    void apply(std::span<const float> frame, std::span<float> out) const;
 
-    const std::vector<float>& window() const { return window_; }
+    const std::vector<float>& window() const { return *window_; }
 
 private:
     WindowingParams params_;
-    std::vector<float> window_;
+    // Shared by every instance of the same type, size and normalisation: each analysed window
+    // of a track makes its own instance, and the cosines of a large table cost more than the
+    // frames it weights.
+    std::shared_ptr<const std::vector<float>> window_;
 };
 
 }  // namespace korvani::dsp

@@ -60,14 +60,17 @@ KeyExtractor::KeyExtractor(const KeyExtractorParams& params)
 
 std::vector<float> KeyExtractor::pcp(std::span<const float> signal) const {
     if (signal.empty()) throw std::invalid_argument("key extractor: the signal is empty");
-    Spectrum spectrum(params_.frameSize);
+    RealFft fft(params_.frameSize);
     FrameCutter cutter(signal, {.frameSize = params_.frameSize, .hopSize = params_.hopSize});
-    std::vector<float> frame, windowed, magnitudes, whitened;
+    std::vector<float> padded, magnitudeStorage, whitened;
+    MagnitudeSpectrum magnitudes(fft, magnitudeStorage);
+    std::span<const float> frame;
     Peaks found;
     std::vector<std::vector<float>> frames;
-    while (cutter.next(frame)) {
-        windowing_.apply(frame, windowed);
-        spectrum.compute(windowed, magnitudes);
+    while (cutter.next(frame, padded)) {
+        windowing_.apply(frame, fft.input());
+        fft.transform();
+        magnitudes.reset();
         peaks_.compute(magnitudes, found);
         whitening_.compute(magnitudes, found.frequencies, found.magnitudes, whitened);
         std::vector<float> values;

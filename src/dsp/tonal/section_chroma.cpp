@@ -7,6 +7,7 @@
 #include "dsp/tonal/section_chroma.h"
 
 #include "dsp/spectral/frame_cutter.h"
+#include "dsp/spectral/fft.h"
 #include "dsp/spectral/spectrum.h"
 #include "dsp/spectral/windowing.h"
 #include "dsp/tonal/hpcp.h"
@@ -42,15 +43,18 @@ std::optional<Chroma> sectionChroma(std::span<const float> samples, double refer
 
     const Windowing windowing({.size = kFrameSize, .type = WindowType::BlackmanHarris62, .zeroPadding = 0,
                                .zeroPhase = true, .normalized = true});
-    Spectrum spectrum(kFrameSize);
+    RealFft fft(kFrameSize);
     FrameCutter cutter(samples, {.frameSize = kFrameSize, .hopSize = kFrameSize});
-    std::vector<float> frame, windowed, magnitudes, values;
+    std::vector<float> padded, magnitudeStorage, values;
+    MagnitudeSpectrum magnitudes(fft, magnitudeStorage);
+    std::span<const float> frame;
     Peaks found;
     Chroma sum{};
     int frames = 0;
-    while (cutter.next(frame)) {
-        windowing.apply(frame, windowed);
-        spectrum.compute(windowed, magnitudes);
+    while (cutter.next(frame, padded)) {
+        windowing.apply(frame, fft.input());
+        fft.transform();
+        magnitudes.reset();
         peaks.compute(magnitudes, found);
         hpcp.compute(found.frequencies, found.magnitudes, values);
         for (int b = 0; b < 12; ++b) sum[(b + 12 - kBinOfC) % 12] += values[b];

@@ -30,16 +30,29 @@ PeakDetectionParams detectionParams(const SpectralPeaksParams& p) {
 
 SpectralPeaks::SpectralPeaks(const SpectralPeaksParams& params) : detection_(detectionParams(params)) {}
 
-void SpectralPeaks::compute(std::span<const float> spectrum, Peaks& out) const {
-    if (spectrum.size() < 2) throw std::invalid_argument("spectral peaks: the spectrum needs at least two bins");
-    std::vector<DetectedPeak> found;
-    detection_.compute(spectrum, found);
+namespace {
+
+void store(const std::vector<DetectedPeak>& found, Peaks& out) {
     out.frequencies.resize(found.size());
     out.magnitudes.resize(found.size());
     for (std::size_t k = 0; k < found.size(); ++k) {
         out.frequencies[k] = found[k].position;
         out.magnitudes[k] = found[k].amplitude;
     }
+}
+
+}  // namespace
+
+void SpectralPeaks::compute(std::span<const float> spectrum, Peaks& out) const {
+    if (spectrum.size() < 2) throw std::invalid_argument("spectral peaks: the spectrum needs at least two bins");
+    detection_.compute(spectrum, out.detected);
+    store(out.detected, out);
+}
+
+void SpectralPeaks::compute(MagnitudeSpectrum& spectrum, Peaks& out) const {
+    if (spectrum.size() < 2) throw std::invalid_argument("spectral peaks: the spectrum needs at least two bins");
+    detection_.compute(spectrum, out.detected);
+    store(out.detected, out);
 }
 
 }  // namespace korvani::dsp

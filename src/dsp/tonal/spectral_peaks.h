@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dsp/spectral/peak_detection.h"
+#include "dsp/spectral/spectrum.h"
 
 #include <span>
 #include <vector>
@@ -28,6 +29,7 @@ struct SpectralPeaksParams {
 struct Peaks {
     std::vector<float> frequencies;
     std::vector<float> magnitudes;
+    std::vector<DetectedPeak> detected;  // kept between frames so none allocates
 };
 
 // Local maxima of a magnitude spectrum with parabolic interpolation over the three bins
@@ -41,6 +43,8 @@ public:
     explicit SpectralPeaks(const SpectralPeaksParams& params);
 
     void compute(std::span<const float> spectrum, Peaks& peaks) const;
+    // The same, working out only the bins the search reaches.
+    void compute(MagnitudeSpectrum& spectrum, Peaks& peaks) const;
 
 private:
     PeakDetection detection_;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace korvani::dsp {
 namespace {
@@ -39,28 +40,58 @@ SpectralWhitening::SpectralWhitening(const SpectralWhiteningParams& params)
 
 void SpectralWhitening::compute(std::span<const float> spectrum, std::span<const float> frequencies,
                                 std::span<const float> magnitudes, std::vector<float>& whitened) const {
+    whiten(spectrum.data(), static_cast<int>(spectrum.size()), frequencies, magnitudes, whitened);
+}
+
+void SpectralWhitening::compute(MagnitudeSpectrum& spectrum, std::span<const float> frequencies,
+                                std::span<const float> magnitudes, std::vector<float>& whitened) const {
+    const int size = static_cast<int>(spectrum.size());
+    const float* bins = magnitudes.empty() ? nullptr : spectrum.first(static_cast<std::size_t>(envelopeEnd(size))).data();
+    whiten(bins, size, frequencies, magnitudes, whitened);
+}
+
+namespace {
+
+// The bins [b, e) of the envelope point at `freq` in a spectrum of `specSize` bins.
+std::pair<int, int> envelopeBins(float freq, float spectralRange, int specSize) {
+    const double lowEdge = freq - std::max(50.0, freq * 0.34);
+    const double highEdge = freq + std::max(50.0, freq * 0.58);
+    int b = static_cast<int>(lowEdge / spectralRange * (specSize - 1.0) + 0.5);
+    int e = static_cast<int>(highEdge / spectralRange * (specSize - 1.0) + 0.5);
+    b = std::min(specSize - 1, std::max(b, 0));
+    e = std::min(specSize, std::max(e, b + 1));
+    return {b, e};
+}
+
+}  // namespace
+
+int SpectralWhitening::envelopeEnd(int size) const {
+    int end = 0;
+    for (float freq = 0.0f; freq <= maxFrequency_ && freq <= spectralRange_; freq += kEnvelopeStep)
+        end = std::max(end, envelopeBins(freq, spectralRange_, size).second);
+    return end;
+}
+
+void SpectralWhitening::whiten(const float* spectrum, int specSize, std::span<const float> frequencies,
+                               std::span<const float> magnitudes, std::vector<float>& whitened) const {
     if (frequencies.size() != magnitudes.size())
         throw std::invalid_argument("spectral whitening: needs as many peak magnitudes as frequencies");
     const std::size_t peakCount = magnitudes.size();
     whitened.assign(peakCount, 0.0f);
     if (peakCount == 0) return;
-    if (spectrum.size() < 2) throw std::invalid_argument("spectral whitening: the spectrum needs at least two bins");
+    if (specSize < 2) throw std::invalid_argument("spectral whitening: the spectrum needs at least two bins");
 
-    std::vector<float> peakDb(peakCount);
+    // Kept per thread: this runs for every frame.
+    thread_local std::vector<float> peakDb, xs, ys;
+    peakDb.resize(peakCount);
     for (std::size_t i = 0; i < peakCount; ++i) peakDb[i] = 2.0f * powerToDb(magnitudes[i]);
 
     // Envelope: at every 100 Hz a weighted power average over an asymmetric window of the
     // spectrum (wider above than below), weights leaning on the loud bins.
-    const int specSize = static_cast<int>(spectrum.size());
-    std::vector<float> xs;
-    std::vector<float> ys;
+    xs.clear();
+    ys.clear();
     for (float freq = 0.0f; freq <= maxFrequency_ && freq <= spectralRange_; freq += kEnvelopeStep) {
-        const double lowEdge = freq - std::max(50.0, freq * 0.34);
-        const double highEdge = freq + std::max(50.0, freq * 0.58);
-        int b = static_cast<int>(lowEdge / spectralRange_ * (specSize - 1.0) + 0.5);
-        int e = static_cast<int>(highEdge / spectralRange_ * (specSize - 1.0) + 0.5);
-        b = std::min(specSize - 1, std::max(b, 0));
-        e = std::min(specSize, std::max(e, b + 1));
+        const auto [b, e] = envelopeBins(freq, spectralRange_, specSize);
         const float c = static_cast<float>(b / 2.0 + e / 2.0);
         const float half = static_cast<float>(e) - c;
         float n = 0.0f;

@@ -7,6 +7,8 @@
 // instead of by a break-point function object.
 #pragma once
 
+#include "dsp/spectral/spectrum.h"
+
 #include <span>
 #include <vector>
 
@@ -33,8 +35,17 @@ public:
     // lies outside 0 Hz to the Nyquist frequency.
     void compute(std::span<const float> spectrum, std::span<const float> frequencies,
                    std::span<const float> magnitudes, std::vector<float>& whitened) const;
+    // The same over a spectrum whose bins are worked out as the envelope reads them.
+    void compute(MagnitudeSpectrum& spectrum, std::span<const float> frequencies, std::span<const float> magnitudes,
+                 std::vector<float>& whitened) const;
 
 private:
+    // `spectrum` holds at least the bins below envelopeEnd(size) of a spectrum of `size` bins.
+    void whiten(const float* spectrum, int size, std::span<const float> frequencies, std::span<const float> magnitudes,
+                std::vector<float>& whitened) const;
+    // One past the highest bin the envelope reads.
+    int envelopeEnd(int size) const;
+
     float maxFrequency_;
     float spectralRange_;
 };

@@ -7,6 +7,7 @@
 #include "dsp/tonal/tuning_frequency_extractor.h"
 
 #include "dsp/spectral/frame_cutter.h"
+#include "dsp/spectral/fft.h"
 #include "dsp/spectral/spectrum.h"
 #include "dsp/spectral/windowing.h"
 #include "dsp/tonal/spectral_peaks.h"
@@ -27,13 +28,18 @@ std::vector<float> tuningFrequencyExtractor(std::span<const float> signal, const
                                .orderBy = PeakOrder::Frequency});
     TuningFrequency tuning({});
     const Windowing windowing({.size = params.frameSize, .type = WindowType::BlackmanHarris62});
-    Spectrum spectrum(params.frameSize);
+    RealFft fft(params.frameSize);
     FrameCutter cutter(signal, {.frameSize = params.frameSize, .hopSize = params.hopSize});
-    std::vector<float> frame, windowed, magnitudes, values;
+    std::vector<float> padded, magnitudeStorage, values;
+    values.reserve(static_cast<std::size_t>(frameCount(static_cast<long long>(signal.size()), {.frameSize = params.frameSize,
+                                                                                            .hopSize = params.hopSize})));
+    MagnitudeSpectrum magnitudes(fft, magnitudeStorage);
+    std::span<const float> frame;
     Peaks found;
-    while (cutter.next(frame)) {
-        windowing.apply(frame, windowed);
-        spectrum.compute(windowed, magnitudes);
+    while (cutter.next(frame, padded)) {
+        windowing.apply(frame, fft.input());
+        fft.transform();
+        magnitudes.reset();
         peaks.compute(magnitudes, found);
         values.push_back(tuning.compute(found.frequencies, found.magnitudes).frequency);
     }

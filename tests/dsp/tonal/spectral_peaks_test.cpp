@@ -3,6 +3,7 @@
 #include "dsp/tonal/spectral_peaks.h"
 #include "dsp/tonal/spectral_whitening.h"
 
+#include "dsp/spectral/fft.h"
 #include "dsp/spectral/spectrum.h"
 #include "dsp/spectral/windowing.h"
 #include "tonal_signals.h"
@@ -80,6 +81,35 @@ TEST(SpectralPeaks, RejectsUnusableInput) {
     EXPECT_THROW(SpectralWhitening({}).compute(std::vector<float>(1025, 1.0f), std::vector<float>{440}, {}, whitened),
                  std::invalid_argument);
     EXPECT_THROW(SpectralWhitening({.maxFrequency = 50}), std::invalid_argument);
+}
+
+// The key path finds peaks and whitens them on a spectrum worked out only as far as each
+// step reads; the values must be those of the whole spectrum, bit for bit.
+TEST(SpectralPeaks, PartialSpectrumGivesTheWholeSpectrumsPeaksAndWeights) {
+    const int size = 4096;
+    const auto chord = testing::notes(testing::triad(9, false), 0.3);
+    const Windowing windowing({.size = size, .type = WindowType::BlackmanHarris62});
+    const SpectralPeaks peaks({.sampleRate = 44100, .maxPeaks = 60, .maxFrequency = 3500, .minFrequency = 25,
+                               .magnitudeThreshold = 1e-4, .orderBy = PeakOrder::Magnitude});
+    const SpectralWhitening whitening({.maxFrequency = 3500, .sampleRate = 44100});
+    RealFft fft(size);
+    std::vector<float> storage, whole(static_cast<std::size_t>(fft.bins())), expectedWeights, weights;
+    MagnitudeSpectrum partial(fft, storage);
+    Peaks expected, found;
+    for (std::size_t start : {0u, 1000u, 5000u}) {
+        windowing.apply(std::span<const float>(chord).subspan(start, size), fft.input());
+        fft.transform();
+        fft.magnitudesOf(0, whole);
+        partial.reset();
+        peaks.compute(whole, expected);
+        peaks.compute(partial, found);
+        EXPECT_EQ(found.frequencies, expected.frequencies);
+        EXPECT_EQ(found.magnitudes, expected.magnitudes);
+        ASSERT_FALSE(expected.frequencies.empty());
+        whitening.compute(whole, expected.frequencies, expected.magnitudes, expectedWeights);
+        whitening.compute(partial, found.frequencies, found.magnitudes, weights);
+        EXPECT_EQ(weights, expectedWeights);
+    }
 }
 
 }  // namespace
