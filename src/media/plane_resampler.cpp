@@ -14,8 +14,7 @@ extern "C" {
 
 namespace korvani {
 
-PlaneResampler::PlaneResampler(const FfmpegLibrary& ff, int channels, int inRate, int outRate)
-    : ff_(ff), channels_(channels), inRate_(inRate), outRate_(outRate) {}
+PlaneResampler::PlaneResampler(const FfmpegLibrary& ff, int channels) : ff_(ff), channels_(channels) {}
 
 PlaneResampler::~PlaneResampler() { ff_.swr_free(&swr_); }
 
@@ -24,7 +23,7 @@ Result<std::unique_ptr<PlaneResampler>> PlaneResampler::create(int channels, int
     const Result<const FfmpegLibrary*> loaded = loadFfmpeg();
     if (!loaded) return Error{QStringLiteral("cannot set up resampler: %1").arg(loaded.message())};
     const FfmpegLibrary& ff = **loaded;
-    std::unique_ptr<PlaneResampler> resampler(new PlaneResampler(ff, channels, inRate, outRate));
+    std::unique_ptr<PlaneResampler> resampler(new PlaneResampler(ff, channels));
     AVChannelLayout layout;
     ff.av_channel_layout_default(&layout, channels);
     int rc = ff.swr_alloc_set_opts2(&resampler->swr_, &layout, AV_SAMPLE_FMT_FLTP, outRate, &layout,

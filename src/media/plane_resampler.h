@@ -29,13 +29,11 @@ public:
     Status flush(std::vector<std::vector<float>>& out);
 
 private:
-    PlaneResampler(const FfmpegLibrary& ff, int channels, int inRate, int outRate);
+    PlaneResampler(const FfmpegLibrary& ff, int channels);
     Status run(const std::uint8_t** in, int frames, std::vector<std::vector<float>>& out);
 
     const FfmpegLibrary& ff_;
     int channels_;
-    int inRate_;
-    int outRate_;
     SwrContext* swr_ = nullptr;
 };
 

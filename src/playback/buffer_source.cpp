@@ -7,13 +7,13 @@
 
 namespace korvani {
 
-BufferSource::BufferSource(SourceSpec spec, int maxFrames)
-    : spec_(std::move(spec)), cursor_(*spec_.audio, spec_.offset, spec_.loop), maxFrames_(maxFrames) {}
+BufferSource::BufferSource(SourceSpec spec)
+    : spec_(std::move(spec)), cursor_(*spec_.audio, spec_.offset, spec_.loop) {}
 
 Result<std::unique_ptr<BufferSource>> BufferSource::create(SourceSpec spec, double outputRate, int maxFrames) {
     if (!spec.audio || spec.audio->channelCount() < 1 || spec.audio->channelCount() > 2 || spec.audio->sampleRate <= 0)
         return Error{QStringLiteral("no audio to play")};
-    std::unique_ptr<BufferSource> source(new BufferSource(std::move(spec), maxFrames));
+    std::unique_ptr<BufferSource> source(new BufferSource(std::move(spec)));
     const auto channels = static_cast<std::size_t>(source->spec_.audio->channelCount());
     source->scratch_.assign(channels, std::vector<float>(static_cast<std::size_t>(maxFrames)));
     for (auto& channel : source->scratch_) source->scratchPointers_.push_back(channel.data());

@@ -40,12 +40,11 @@ public:
     bool render(std::int64_t firstFrame, float* left, float* right, int frames);
 
 private:
-    BufferSource(SourceSpec spec, int maxFrames);
+    explicit BufferSource(SourceSpec spec);
 
     SourceSpec spec_;
     FrameCursor cursor_;
     std::unique_ptr<StreamResampler> resampler_;
-    int maxFrames_;
     std::vector<std::vector<float>> scratch_;
     std::vector<float*> scratchPointers_;
     bool started_ = false;

@@ -16,7 +16,6 @@ namespace korvani {
 namespace {
 
 constexpr std::uint64_t kMaxRiffSize = 0xFFFFFFFFull;
-constexpr std::uint64_t kHeaderBytes = 44;  // RIFF header, "fmt " chunk, "data" header
 constexpr int kBytesPerSample = 3;
 
 
