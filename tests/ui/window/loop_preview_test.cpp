@@ -11,7 +11,6 @@
 #include "ui/window/loop_overlay_view.h"
 #include "ui/window/transport_controls.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -41,11 +40,11 @@ private slots:
         f.settle();
         auto* line = f.find<QLabel>("length-info");
         QVERIFY(!line->isVisible());  // no tempo yet
-        QElapsedTimer clock;
-        clock.start();
+        // Shown by the refresh that applies the analysis, without waiting for the layer's
+        // 250 ms timer: checked once the answer's events are handled, not against a clock.
         f.session.stage->answer(testing::success(120, QStringLiteral("A Minor")));
-        QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), 300);
-        QVERIFY(clock.elapsed() < 300);
+        f.settle();
+        QVERIFY(line->isVisible());
         QCOMPARE(line->text(), QStringLiteral("10 Bars · 40 Beats"));
         QCOMPARE(f.window->loopOverlay()->slices().size(), std::size_t{2});
         QCOMPARE(f.find<QLabel>("loop-hint")->text(),

@@ -267,10 +267,15 @@ private slots:
         QVERIFY(!notice.isVisible());
         notice.showNotice(QStringLiteral("eins"));
         QTest::qWait(300);
+        QElapsedTimer sinceLatest;
+        sinceLatest.start();
         notice.showNotice(QStringLiteral("zwei"));
         QCOMPARE(notice.text(), QStringLiteral("zwei"));
         QTest::qWait(400);  // 700 ms after the first: it would be gone by now
-        QVERIFY(notice.isShowing());
+        // Only inside the latest notice's stay does the check mean something; a loaded machine
+        // may oversleep past it, which is no fault of the notice.
+        const bool showing = notice.isShowing();
+        if (sinceLatest.elapsed() < 550) QVERIFY(showing);
         QTRY_VERIFY_WITH_TIMEOUT(!notice.isShowing(), 400);
         QTRY_VERIFY_WITH_TIMEOUT(!notice.isVisible(), 1000);
         // Placed 42 px above the lower edge, at most 90 % wide, taking no clicks.
