@@ -1,7 +1,21 @@
 # SPDX-FileCopyrightText: 2026 The Korvani developers
 # SPDX-License-Identifier: AGPL-3.0-or-later
 
-find_package(GTest REQUIRED)
+# A build with another C++ standard library than the system's cannot link Debian's prebuilt
+# GoogleTest: it builds GoogleTest from its source (libgtest-dev ships it) with the project's
+# compiler and flags.
+set(KORVANI_GTEST_SOURCE_DIR "" CACHE PATH "Build GoogleTest from this source tree instead of using the installed one")
+if(KORVANI_GTEST_SOURCE_DIR)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${KORVANI_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(_korvani_gtest gtest gtest_main gmock)
+    if(NOT TARGET GTest::${_korvani_gtest})
+      add_library(GTest::${_korvani_gtest} ALIAS ${_korvani_gtest})
+    endif()
+  endforeach()
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # korvani_add_gtest(<name> SOURCES <files...> LIBS <targets...> [CLI])
