@@ -59,6 +59,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvani.org")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_korvani_opened_packages}")
+# Qt's own dialogs (file chooser, save dialog, message boxes) speak German only with Qt's
+# catalogue (src/shell/qt_translations.h); without it they fall back to English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "")
 # The staged root as it is (it holds usr/): the packaging prefix is not added to installed directories.

@@ -69,7 +69,7 @@ with tempfile.TemporaryDirectory(prefix="korvani-package-") as work:
         problems.append(f"package: files outside /usr: {outside}")
 
     # Dependencies: the dlopen'd libraries and what the linker recorded.
-    fields = run("dpkg-deb", "--field", str(deb), "Package", "Version", "Depends", text=True).stdout
+    fields = run("dpkg-deb", "--field", str(deb), "Package", "Version", "Depends", "Recommends", text=True).stdout
     control = dict(line.split(": ", 1) for line in fields.strip().split("\n"))
     if control.get("Package") != "korvani" or control.get("Version") != version:
         problems.append(f"package: control says {control.get('Package')} {control.get('Version')}")
@@ -78,6 +78,9 @@ with tempfile.TemporaryDirectory(prefix="korvani-package-") as work:
                     "libqt6widgets6", "libqt6network6", "libsoxr0", "librtaudio6", "libsodium23", "libc6"):
         if package not in depends:
             problems.append(f"package: Depends lacks {package}: {control.get('Depends')}")
+
+    if "qt6-translations-l10n" not in control.get("Recommends", ""):
+        problems.append(f"package: Recommends lacks Qt's translations: {control.get('Recommends')}")
 
     # The update archive: the version folder's contents, the same program bytes as the package.
     target = "linux-" + {"amd64": "x86_64", "arm64": "aarch64"}.get(os.uname().machine, os.uname().machine)
