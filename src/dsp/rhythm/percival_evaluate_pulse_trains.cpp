@@ -46,7 +46,8 @@ int percivalEvaluatePulseTrains(std::span<const float> oss, std::span<const floa
     const size_t n = candidates.size();
     std::vector<float> tempoScores(n, 0.0f), onsetScores(n, 0.0f), perPhase;
     for (size_t i = 0; i < n; ++i) {
-        if (candidates[i] == 0) continue;
+        // Not a number (a peak of a correlation that overflowed) is no lag either.
+        if (candidates[i] == 0 || !std::isfinite(candidates[i])) continue;
         const int lag = static_cast<int>(std::round(candidates[i]));
         if (lag <= 0) continue;
         const PulseScores s = pulseTrains(oss, lag, perPhase);
@@ -62,6 +63,7 @@ int percivalEvaluatePulseTrains(std::span<const float> oss, std::span<const floa
     std::vector<float> combined(n);
     for (size_t i = 0; i < n; ++i) combined[i] = tempoScores[i] / tempoSum + onsetScores[i] / onsetSum;
     const size_t best = argmax(combined);
+    if (!std::isfinite(candidates[best])) return -1;
     return static_cast<int>(std::round(candidates[best]));
 }
 

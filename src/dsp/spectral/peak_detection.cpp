@@ -66,6 +66,7 @@ void detectPeaks(const PeakDetectionParams& params, Values& a, std::vector<Detec
     if (i + 1 < size && at(i) > at(i + 1) && at(i) > threshold) peaks.push_back({static_cast<float>(i) * scale, at(i)});
 
     while (true) {
+        const int from = i;
         while (i + 1 < size - 1 && at(i) >= at(i + 1)) ++i;  // descending
         while (i + 1 < size - 1 && at(i) < at(i + 1)) ++i;   // climbing
         int j = i;
@@ -88,7 +89,9 @@ void detectPeaks(const PeakDetectionParams& params, Values& a, std::vector<Detec
             peaks.push_back({position, value});
         }
 
-        i = j;
+        // A NaN compares false both ways, so neither walk moves past it: step over it, or
+        // the search would never end. Ordered values always move at least one place.
+        i = j == from && j + 1 < size - 1 ? j + 1 : j;
         if (i + 1 >= size - 1) {
             // The value before the last has no right neighbour to climb past; at index 0 (two
             // values) it has no left one either and was handled above.

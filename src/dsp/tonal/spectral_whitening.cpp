@@ -114,7 +114,7 @@ void SpectralWhitening::whiten(const float* spectrum, int specSize, std::span<co
 
     auto envelopeAt = [&](float x) {
         std::size_t j = 0;
-        while (x > xs[j + 1]) ++j;
+        while (j + 2 < xs.size() && x > xs[j + 1]) ++j;  // bounded: x may be infinite
         const float slope = (ys[j + 1] - ys[j]) / (xs[j + 1] - xs[j]);
         return (x - xs[j]) * slope + ys[j];
     };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <numbers>
 #include <numeric>
@@ -105,6 +106,29 @@ TEST(PeakDetection, TwoValuesHaveTheirLargerEndAsPeakAndOneValueIsRefused) {
     ASSERT_EQ(peaks.size(), 1u);
     EXPECT_EQ(peaks[0].position, 0.0f);
     EXPECT_THROW(detection.compute(std::vector<float>{3}, peaks), std::invalid_argument);
+}
+
+// NaN compares false both ways, so it is neither a descent nor a climb: the search must
+// step over it instead of standing still (a NaN sample once held the tempo stage forever).
+TEST(PeakDetection, EndsOnValuesThatAreNoNumbers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const PeakDetection detection({.range = 9, .maxPeaks = 10, .minPosition = 0, .maxPosition = 9, .interpolate = true});
+    const std::vector<float> kInputs[] = {
+        std::vector<float>(10, nan),
+        {0, 1, 3, nan, 0, 4, 4, 1, 0, 0},
+        {0, nan, 0, nan, 0, nan, 0, nan, 0, nan},
+        {0, inf, 0, -inf, inf, inf, nan, 1, 0, 0},
+    };
+    std::vector<DetectedPeak> peaks;
+    for (const auto& a : kInputs) {
+        detection.compute(a, peaks);
+        EXPECT_LE(peaks.size(), a.size());
+    }
+    // Peaks clear of the NaN keep their place.
+    detection.compute(kInputs[1], peaks);
+    ASSERT_FALSE(peaks.empty());
+    EXPECT_FLOAT_EQ(peaks.back().position, 5.5f);
 }
 
 TEST(VectorMath, ReductionsNormalisationsAndTheParabola) {
