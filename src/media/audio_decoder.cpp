@@ -20,9 +20,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace korvani {
@@ -66,11 +68,26 @@ bool isMp4Family(const AVFormatContext& format) {
     return std::strstr(format.iformat->name, "mp4") != nullptr || std::strstr(format.iformat->name, "mov") != nullptr;
 }
 
+// A float sample that is not a number or infinite (a recorder that died mid-write, a bit
+// flipped in an exponent) becomes silence here, before resampling could smear it over its
+// neighbours: nothing after decoding can use it, and one such sample must not cost the
+// whole track. Samples far outside +-1 are finite and keep their value.
+std::int64_t silenceNonFinite(float* samples, std::size_t count) {
+    std::int64_t replaced = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(samples[i])) {
+            samples[i] = 0.0f;
+            ++replaced;
+        }
+    }
+    return replaced;
+}
+
 // Appends one channel of a frame of any libavutil sample format as float. Converted in
 // small blocks and inserted, so the growing plane is written once and never zero-filled.
 template <typename T>
 void appendTyped(const AVFrame& frame, int channel, bool planar, int channels, float scale, float offset,
-                 std::vector<float>& out) {
+                 std::vector<float>& out, std::int64_t& replaced) {
     constexpr int kBlock = 1024;
     float block[kBlock];
     const int frames = frame.nb_samples;
@@ -81,23 +98,24 @@ void appendTyped(const AVFrame& frame, int channel, bool planar, int channels, f
         const int count = std::min(kBlock, frames - done);
         const T* from = source + static_cast<std::ptrdiff_t>(done) * stride;
         for (int i = 0; i < count; ++i) block[i] = (static_cast<float>(from[i * stride]) - offset) * scale;
+        if constexpr (std::is_floating_point_v<T>) replaced += silenceNonFinite(block, static_cast<std::size_t>(count));
         out.insert(out.end(), block, block + count);
     }
 }
 
-Status appendFrame(const FfmpegLibrary& ff, const AVFrame& frame, Planes& out) {
+Status appendFrame(const FfmpegLibrary& ff, const AVFrame& frame, Planes& out, std::int64_t& replaced) {
     const int channels = static_cast<int>(out.size());
     const auto format = static_cast<AVSampleFormat>(frame.format);
     const bool planar = ff.av_sample_fmt_is_planar(format) != 0;
     for (int c = 0; c < channels; ++c) {
         auto& plane = out[static_cast<std::size_t>(c)];
         switch (ff.av_get_packed_sample_fmt(format)) {
-        case AV_SAMPLE_FMT_U8: appendTyped<std::uint8_t>(frame, c, planar, channels, 1.0f / 128, 128.0f, plane); break;
-        case AV_SAMPLE_FMT_S16: appendTyped<std::int16_t>(frame, c, planar, channels, 1.0f / 32768, 0.0f, plane); break;
-        case AV_SAMPLE_FMT_S32: appendTyped<std::int32_t>(frame, c, planar, channels, 1.0f / 2147483648.0f, 0.0f, plane); break;
-        case AV_SAMPLE_FMT_S64: appendTyped<std::int64_t>(frame, c, planar, channels, 1.0f / 9223372036854775808.0f, 0.0f, plane); break;
-        case AV_SAMPLE_FMT_FLT: appendTyped<float>(frame, c, planar, channels, 1.0f, 0.0f, plane); break;
-        case AV_SAMPLE_FMT_DBL: appendTyped<double>(frame, c, planar, channels, 1.0f, 0.0f, plane); break;
+        case AV_SAMPLE_FMT_U8: appendTyped<std::uint8_t>(frame, c, planar, channels, 1.0f / 128, 128.0f, plane, replaced); break;
+        case AV_SAMPLE_FMT_S16: appendTyped<std::int16_t>(frame, c, planar, channels, 1.0f / 32768, 0.0f, plane, replaced); break;
+        case AV_SAMPLE_FMT_S32: appendTyped<std::int32_t>(frame, c, planar, channels, 1.0f / 2147483648.0f, 0.0f, plane, replaced); break;
+        case AV_SAMPLE_FMT_S64: appendTyped<std::int64_t>(frame, c, planar, channels, 1.0f / 9223372036854775808.0f, 0.0f, plane, replaced); break;
+        case AV_SAMPLE_FMT_FLT: appendTyped<float>(frame, c, planar, channels, 1.0f, 0.0f, plane, replaced); break;
+        case AV_SAMPLE_FMT_DBL: appendTyped<double>(frame, c, planar, channels, 1.0f, 0.0f, plane, replaced); break;
         default: return failure(QStringLiteral("unsupported sample format"));
         }
     }
@@ -116,9 +134,9 @@ public:
         if (frame.nb_samples <= 0) return succeeded();
         if (Status format = accept(frame.ch_layout.nb_channels, frame.sample_rate); !format) return format;
         makeRoom(frame.nb_samples);
-        if (!resampler_) return withinByteLimit(appendFrame(ff_, frame, out_));
+        if (!resampler_) return withinByteLimit(appendFrame(ff_, frame, out_, replaced_));
         for (auto& plane : scratch_) plane.clear();
-        if (Status converted = appendFrame(ff_, frame, scratch_); !converted) return converted;
+        if (Status converted = appendFrame(ff_, frame, scratch_, replaced_); !converted) return converted;
         std::vector<const float*> planes;
         for (const auto& plane : scratch_) planes.push_back(plane.data());
         return withinByteLimit(resampler_->process(planes.data(), frame.nb_samples, out_));
@@ -129,9 +147,22 @@ public:
         if (frames <= 0) return succeeded();
         if (Status format = accept(static_cast<int>(planes.size()), rate); !format) return format;
         makeRoom(frames);
-        if (resampler_) return withinByteLimit(resampler_->process(planes.data(), frames, out_));
-        for (std::size_t c = 0; c < planes.size(); ++c) out_[c].insert(out_[c].end(), planes[c], planes[c] + frames);
-        return withinByteLimit(succeeded());
+        const auto count = static_cast<std::size_t>(frames);
+        if (!resampler_) {
+            for (std::size_t c = 0; c < planes.size(); ++c) {
+                out_[c].insert(out_[c].end(), planes[c], planes[c] + frames);
+                replaced_ += silenceNonFinite(out_[c].data() + (out_[c].size() - count), count);
+            }
+            return withinByteLimit(succeeded());
+        }
+        std::vector<const float*> finite(planes);
+        for (std::size_t c = 0; c < planes.size(); ++c) {
+            if (std::all_of(planes[c], planes[c] + frames, [](float v) { return std::isfinite(v); })) continue;
+            scratch_[c].assign(planes[c], planes[c] + frames);
+            replaced_ += silenceNonFinite(scratch_[c].data(), count);
+            finite[c] = scratch_[c].data();
+        }
+        return withinByteLimit(resampler_->process(finite.data(), frames, out_));
     }
 
     Status finish() {
@@ -142,6 +173,7 @@ public:
     bool full() const { return request_.frameLimit >= 0 && frames() > request_.frameLimit; }
     std::int64_t frames() const { return out_.empty() ? 0 : static_cast<std::int64_t>(out_.front().size()); }
     Planes& planes() { return out_; }
+    std::int64_t replacedSamples() const { return replaced_; }
 
 private:
     Status accept(int channels, int rate) {
@@ -226,6 +258,7 @@ private:
     Planes out_;
     Planes scratch_;
     int sourceRate_ = 0;
+    std::int64_t replaced_ = 0;
 };
 
 class StreamDecoder {
@@ -299,6 +332,7 @@ Result<DecodedAudio> collected(PlaneCollector& collector, const DecodeRequest& r
     DecodedAudio audio;
     audio.sampleRate = request.sampleRate;
     audio.channels = std::move(planes);
+    audio.replacedSamples = collector.replacedSamples();
     return audio;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/audio/mp3_rate.h"
 #include "core/base/large_pages.h"
+#include "session/diagnostic_log.h"
 #include "session/session_texts.h"
 #include "session/source_file.h"
 #include "media/audio_decoder.h"
@@ -73,6 +74,9 @@ Result<ImportedAudio> importFile(const SourceFile& file, std::uint64_t memoryLef
     if (Status limits = checkDecodedAudio(*decoded); !limits) return limits.error();
     if (Status memory = checkSessionMemory(kSessionAudioBytes - memoryLeft, decoded->memoryCost()); !memory)
         return memory.error();
+    if (decoded->replacedSamples > 0)
+        logDiagnostic(QStringLiteral("Samples replaced by silence"),
+                      QStringLiteral("%1: %2 samples were not finite numbers").arg(file.name).arg(decoded->replacedSamples));
     return ImportedAudio{std::make_shared<const DecodedAudio>(std::move(decoded).value()), target->format};
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace korvani {
@@ -105,6 +106,40 @@ TEST(AudioDecoder, SampleFormatsConvertToTheSameSignal) {
         }
         EXPECT_LT(worst, f.tolerance) << f.name;
     }
+}
+
+// NaN and infinite samples become silence as they are decoded, before any resampling could
+// spread them, and are counted; huge but finite ones keep their value for the export.
+TEST(AudioDecoder, SamplesThatAreNoNumbersBecomeSilence) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> frames(2 * 4410, 0.25);
+    frames[1000] = nan;
+    frames[1001] = inf;
+    frames[2000] = -inf;
+    frames[3000] = 2e19;
+    frames[3001] = 1e300;  // finite as a double, infinite as a float: 64-bit files only
+    for (const int bits : {32, 64}) {
+        const auto bytes = fixtures::floatWav(frames, 2, 44100, bits);
+        for (const int rate : {44100, 48000}) {
+            SCOPED_TRACE(testing::Message() << bits << " bit at " << rate);
+            const auto audio = decodeAudio(bytes, "f.wav", DecodeRequest{rate, -1, nullptr});
+            ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
+            EXPECT_EQ(audio->replacedSamples, 4);
+            for (const auto& plane : audio->channels)
+                for (float v : plane) ASSERT_TRUE(std::isfinite(v));
+            if (rate == 44100) {
+                EXPECT_EQ(audio->channels[0][500], 0.0f);
+                EXPECT_EQ(audio->channels[1][500], 0.0f);
+                EXPECT_EQ(audio->channels[0][1000], 0.0f);
+                EXPECT_EQ(audio->channels[0][1500], 2e19f);
+                EXPECT_EQ(audio->channels[1][1500], 0.0f);
+                EXPECT_EQ(audio->channels[0][1501], 0.25f);
+            }
+        }
+    }
+    // Ordinary audio has nothing to replace.
+    EXPECT_EQ(decodeFile(tone("dec-finite.wav", 0.2, 44100, 2), 44100)->replacedSamples, 0);
 }
 
 TEST(AudioDecoder, ResamplesOnlyToAnotherRate) {

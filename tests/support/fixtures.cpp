@@ -72,6 +72,42 @@ bool writeBytes(const QString& path, std::span<const std::uint8_t> bytes) {
     return written == static_cast<qint64>(bytes.size());
 }
 
+std::vector<std::uint8_t> floatWav(std::span<const double> interleaved, int channels, int rate, int bits) {
+    std::vector<std::uint8_t> out;
+    auto put = [&out](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    auto tag = [&out](const char* text) { out.insert(out.end(), text, text + 4); };
+    const auto width = static_cast<std::uint32_t>(bits / 8);
+    const auto data = static_cast<std::uint32_t>(interleaved.size()) * width;
+    tag("RIFF");
+    put(36 + data, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(3, 2);  // IEEE float
+    put(static_cast<std::uint64_t>(channels), 2);
+    put(static_cast<std::uint64_t>(rate), 4);
+    put(static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(channels) * width, 4);
+    put(static_cast<std::uint64_t>(channels) * width, 2);
+    put(static_cast<std::uint64_t>(bits), 2);
+    tag("data");
+    put(data, 4);
+    for (double v : interleaved) {
+        if (bits == 64) {
+            std::uint64_t raw;
+            std::memcpy(&raw, &v, 8);
+            put(raw, 8);
+        } else {
+            const auto f = static_cast<float>(v);
+            std::uint32_t raw;
+            std::memcpy(&raw, &f, 4);
+            put(raw, 4);
+        }
+    }
+    return out;
+}
+
 std::uint32_t oggCrc(std::span<const std::uint8_t> page) {
     std::uint32_t crc = 0;
     for (std::uint8_t byte : page) {

@@ -34,6 +34,10 @@ QString tone(const QString& name, double seconds, int rate, int channels, const 
 std::vector<std::uint8_t> readBytes(const QString& path);
 bool writeBytes(const QString& path, std::span<const std::uint8_t> bytes);
 
+// A WAV of IEEE float samples, 32 or 64 bits, from interleaved frames of `channels`, each
+// sample written exactly as given (NaN and infinities too): what recorders write.
+std::vector<std::uint8_t> floatWav(std::span<const double> interleaved, int channels, int rate, int bits = 32);
+
 // Ogg page checksum (CRC-32, polynomial 0x04c11db7, no reflection, zero start), for
 // patching headers of generated Ogg files.
 std::uint32_t oggCrc(std::span<const std::uint8_t> page);

@@ -19,6 +19,8 @@ using ChannelView = std::span<const float>;
 struct DecodedAudio {
     int sampleRate = 0;
     std::vector<std::vector<float>> channels;  // 1 or 2, each `frames()` long
+    // Samples the file held as NaN or infinity, stored as 0: every sample here is finite.
+    std::int64_t replacedSamples = 0;
 
     std::int64_t frames() const {
         return channels.empty() ? 0 : static_cast<std::int64_t>(channels.front().size());
