@@ -12,6 +12,7 @@
 #include "dsp/rhythm/percival_evaluate_pulse_trains.h"
 #include "dsp/spectral/fft.h"
 #include "dsp/spectral/peak_detection.h"
+#include "dsp/spectral/stop_check.h"
 #include "dsp/spectral/vector_math.h"
 #include "dsp/spectral/windowing.h"
 
@@ -45,6 +46,7 @@ std::vector<float> onsetStrength(std::span<const float> signal, const PercivalPa
     const size_t frames = (signal.size() - size) / static_cast<size_t>(p.hopSize) + 1;
     flux.reserve(frames);
     for (size_t f = 0; f < frames; ++f) {
+        throwIfStopped();
         window.apply(signal.subspan(f * static_cast<size_t>(p.hopSize), size), fft.input());
         fft.transform();
         fft.magnitudesOf(0, magnitudes);
@@ -108,6 +110,7 @@ float percivalBpmEstimator(std::span<const float> signal, const PercivalParams& 
     std::vector<int> lags;
     const size_t frameSize = static_cast<size_t>(p.frameSizeOss);
     for (size_t start = 0;; start += static_cast<size_t>(p.hopSizeOss)) {
+        throwIfStopped();
         const size_t available = std::min(frameSize, oss.size() - start);
         std::copy_n(oss.begin() + static_cast<long>(start), available, window.begin());
         std::fill(window.begin() + static_cast<long>(available), window.end(), 0.0f);

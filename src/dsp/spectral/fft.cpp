@@ -13,15 +13,17 @@
 namespace korvani::dsp {
 namespace {
 
+// Both are never destroyed: a job abandoned at the program's end may still plan while
+// static data is torn down.
 std::mutex& plannerMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 // One plan per size for the life of the program; FFTW plans are small and the program
 // uses a handful of sizes.
 fftwf_plan planFor(int size, float* in, fftwf_complex* out) {
-    static std::map<int, fftwf_plan> plans;
+    static auto& plans = *new std::map<int, fftwf_plan>;
     std::lock_guard lock(plannerMutex());
     auto found = plans.find(size);
     if (found != plans.end()) return found->second;

@@ -6,6 +6,8 @@
 // frame positions match; it cuts a signal held in memory instead of a stream.
 #include "dsp/spectral/frame_cutter.h"
 
+#include "dsp/spectral/stop_check.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -33,6 +35,7 @@ FrameCutter::FrameCutter(std::span<const float> signal, const FrameCutterParams&
 bool FrameCutter::advance(long long& start, int& filled) {
     const long long length = length_;
     if (done_ || length == 0 || startIndex_ >= length) return false;
+    throwIfStopped();  // every frame loop of the analysis runs through here
 
     const int size = params_.frameSize;
     filled = 0;

@@ -7,6 +7,7 @@
 #include "jobs/runtime/ordered_sections.h"
 #include "core/analysis/tempo_sections.h"
 #include "dsp/rhythm/percival_bpm_estimator.h"
+#include "dsp/spectral/stop_check.h"
 
 #include <algorithm>
 #include <optional>
@@ -84,8 +85,13 @@ Result<TempoStageOutcome> analyzeTempo(std::span<const float> signal, const Temp
         [&](size_t i) {
             if (onProgress) onProgress(kTempoStageProgress.at(i, count), texts::analyzingSection(i, count));
         },
-        [&](size_t i) { outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators); }, options.stop);
-    if (!complete) return Error{texts::analysisStopped()};
+        [&](size_t i) {
+            // The estimators look at the stop request between frames, not only between sections.
+            const dsp::StopScope scope(options.stop);
+            outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators);
+        },
+        options.stop);
+    if (!complete || options.stop.stop_requested()) return Error{texts::analysisStopped()};
 
     TempoStageOutcome stage;
     stage.segments = static_cast<int>(count);

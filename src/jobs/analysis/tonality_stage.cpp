@@ -10,6 +10,7 @@
 #include "dsp/tonal/key_extractor.h"
 #include "dsp/tonal/section_chroma.h"
 #include "dsp/tonal/tuning_frequency_extractor.h"
+#include "dsp/spectral/stop_check.h"
 
 #include <algorithm>
 #include <string_view>
@@ -138,8 +139,13 @@ Result<TonalStageFields> analyzeTonality(std::span<const float> signal, const To
         [&](std::size_t i) {
             if (onProgress) onProgress(kTonalityStageProgress.at(i, count), texts::analyzingSection(i, count));
         },
-        [&](std::size_t i) { outcomes[i] = analysis.run((*sections)[i]); }, options.stop);
-    if (!complete) return Error{texts::analysisStopped()};
+        [&](std::size_t i) {
+            // The detectors look at the stop request between frames, not only between sections.
+            const dsp::StopScope scope(options.stop);
+            outcomes[i] = analysis.run((*sections)[i]);
+        },
+        options.stop);
+    if (!complete || options.stop.stop_requested()) return Error{texts::analysisStopped()};
     return composeTonalStage(outcomes, static_cast<double>(signal.size()) / kRate);
 }
 

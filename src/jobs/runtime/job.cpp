@@ -59,16 +59,7 @@ bool isFinished(const RunningJob& job) {
     return job.state->finished;
 }
 
-void stopAndJoinAll() {
-    std::list<RunningJob> jobs;
-    {
-        std::lock_guard lock(registry().mutex);
-        jobs.swap(registry().jobs);
-    }
-    for (RunningJob& job : jobs) job.state->stop.request_stop();
-    for (RunningJob& job : jobs)
-        if (job.thread.joinable()) job.thread.join();
-}
+void stopAtExit() { stopAllJobs(kExitGrace); }
 
 // Joins the threads whose work has returned, so the registry stays as small as the number
 // of jobs really running. Called with the registry locked.
@@ -85,11 +76,38 @@ void reapFinished(std::list<RunningJob>& jobs) {
 
 }  // namespace
 
+std::size_t stopAllJobs(std::chrono::milliseconds grace) {
+    std::list<RunningJob> jobs;
+    {
+        std::lock_guard lock(registry().mutex);
+        jobs.swap(registry().jobs);
+    }
+    for (RunningJob& job : jobs) job.state->stop.request_stop();
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    std::size_t abandoned = 0;
+    for (RunningJob& job : jobs) {
+        bool finished = false;
+        {
+            std::unique_lock lock(job.state->mutex);
+            finished = job.state->done.wait_until(lock, deadline, [&job] { return job.state->finished; });
+        }
+        if (finished) {
+            job.thread.join();
+        } else {
+            // It owns what it works on and nobody waits for its answer: let it run out
+            // while the program ends instead of holding the program open.
+            job.thread.detach();
+            ++abandoned;
+        }
+    }
+    return abandoned;
+}
+
 Result<JobHandle> startJob(JobWork work) {
     static std::once_flag registered;
     std::call_once(registered, [] {
         // While the application object goes, everything the jobs use still exists.
-        if (QCoreApplication::instance()) qAddPostRoutine(stopAndJoinAll);
+        if (QCoreApplication::instance()) qAddPostRoutine(stopAtExit);
     });
     JobHandle handle;
     handle.state_ = std::make_shared<JobHandle::State>();

@@ -5,6 +5,8 @@
 
 #include "core/base/result.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -36,9 +38,17 @@ private:
 // Runs `work` on a new thread. Nobody has to wait for it while the program runs (a job
 // whose answer is no longer wanted winds down by itself after its stop request); when the
 // application object goes, before any static data does, every job still running is asked
-// to stop and joined. Fails with the platform's text, which may be empty, when no thread
+// to stop and joined, or abandoned after kExitGrace (stopAllJobs). Fails with the platform's text, which may be empty, when no thread
 // can be had.
 Result<JobHandle> startJob(JobWork work);
+
+// How long the program's end waits for running jobs after asking them to stop.
+inline constexpr std::chrono::milliseconds kExitGrace{1000};
+
+// Asks every running job to stop and waits up to `grace` for them all; a job still running
+// then is abandoned (its thread detached), so it cannot hold the program open. Returns how
+// many were abandoned. The application's end calls it with kExitGrace.
+std::size_t stopAllJobs(std::chrono::milliseconds grace);
 
 // Where a job is started: startJob, or a test's stand-in.
 using JobLauncher = std::function<Result<JobHandle>(JobWork work)>;

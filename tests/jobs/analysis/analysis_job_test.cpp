@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "jobs/analysis/analysis_job.h"
+#include "jobs/analysis/tempo_stage.h"
+#include "jobs/analysis/tonality_stage.h"
 #include "event_loop.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,59 @@ TEST(AnalysisJob, AJobPastItsTimeLimitStopsWithinOneSection) {
     EXPECT_LE(first->sections.load(), 2) << "the stopped job went on through the track";
     EXPECT_EQ(first->sectionsAfterStop.load(), 0);
     EXPECT_FALSE(first->sentAnswer.load());
+}
+
+std::vector<float> lcgNoise(std::size_t length) {
+    std::vector<float> noise(length);
+    std::uint32_t seed = 1;
+    for (float& v : noise) v = static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+    return noise;
+}
+
+// A stop request reaches the algorithms between their frames, not only between sections:
+// a job whose limit passes inside its first (and only) tempo section ends within a second.
+TEST(AnalysisJob, AJobStoppedInsideItsOnlySectionEndsWithinASecond) {
+    JobHandle job;
+    Outcome outcome;
+    auto run = startRun(outcome,
+                        {.timeLimit = std::chrono::milliseconds(300),
+                         .body = standardAnalysisBody(1),
+                         .launch = [&job](JobWork work) -> Result<JobHandle> {
+                             Result<JobHandle> started = startJob(std::move(work));
+                             if (started) job = *started;
+                             return started;
+                         }},
+                        lcgNoise(44100 * 39));  // under 40 s: one tempo section
+    testing::waitUntil([&] { return outcome.result.has_value(); }, 60000);
+    ASSERT_TRUE(outcome.result && !outcome.result->ok());
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    ASSERT_TRUE(outcome.progress.size() == 1) << "the limit passed inside the first section";
+    testing::waitUntil([&] { return job.finished(); }, 10000);
+    EXPECT_TRUE(job.finished());
+    EXPECT_LT(sinceStop.elapsed(), 1000);
+}
+
+// The same inside one tonal section, and in each stage on its own.
+TEST(AnalysisJob, EachStageStopsInsideASection) {
+    const std::vector<float> signal = lcgNoise(44100 * 39);
+    const std::function<bool(std::stop_token)> kStages[] = {
+        [&](std::stop_token stop) { return !analyzeTempo(signal, {}, {.threads = 1, .stop = stop}).ok(); },
+        [&](std::stop_token stop) { return !analyzeTonality(signal, {}, {.threads = 1, .stop = stop}).ok(); },
+    };
+    for (std::size_t i = 0; i < std::size(kStages); ++i) {
+        SCOPED_TRACE(i);
+        std::stop_source source;
+        QElapsedTimer sinceStop;
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sinceStop.start();
+            source.request_stop();
+        });
+        EXPECT_TRUE(kStages[i](source.get_token())) << "a stopped stage gives no result";
+        stopper.join();
+        EXPECT_LT(sinceStop.elapsed(), 1000);
+    }
 }
 
 // The real stages end to end on a short signal: a 120 BPM click track over an A minor chord.

@@ -1,0 +1,35 @@
+// SPDX-FileCopyrightText: 2026 The Korvani developers
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <exception>
+#include <stop_token>
+
+namespace korvani::dsp {
+
+// Thrown out of a long algorithm once the work it serves has been asked to stop.
+class Stopped final : public std::exception {
+public:
+    const char* what() const noexcept override { return "stopped"; }
+};
+
+// While a scope lives, the long algorithms that run on its thread look at `stop` between
+// frame blocks and throw Stopped once it is raised, so a job that is no longer wanted ends
+// within moments even in the middle of one section. Outside any scope nothing stops early.
+// Scopes nest; the innermost one counts.
+class StopScope {
+public:
+    explicit StopScope(std::stop_token stop);
+    ~StopScope();
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+
+private:
+    std::stop_token stop_;
+    const std::stop_token* outer_;
+};
+
+// Throws Stopped when the innermost scope of this thread has been asked to stop.
+void throwIfStopped();
+
+}  // namespace korvani::dsp
