@@ -220,6 +220,55 @@ TEST(ComposeAnalysisResult, WithoutTempoLeavesTempoOnlyFieldsAbsent) {
     EXPECT_FALSE(r.keyFinderStatus) << "merge fields belong to the merge";
 }
 
+TEST(ComposeAnalysisResult, ATempoOutsideTheValidRangeIsNoTempo) {
+    // What a lone click or a non-number gives: the winning section holds a tempo no track
+    // has (or none at all); the record says "no tempo", not "ready at 5168 BPM".
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double bpm;
+        double confidence;
+        bool kept;
+    } kCases[] = {{5168, 1, false}, {738, 2, false}, {19.4, 1, false}, {400.6, 1, false},
+                  {120, kNaN, true},  // a missing confidence counts 0 and is no reason
+                  {20, 1, true}, {400, 1, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.bpm);
+        const TempoStageOutcome tempo{1, {{c.bpm, c.confidence, 0, 30, {1, 2}}}, {{c.bpm, 0, 30}}, {}};
+        const AnalysisResult r = composeAnalysisResult(tempo, {});
+        EXPECT_EQ(r.segments, 1);
+        if (c.kept) {
+            EXPECT_EQ(r.bpm, c.bpm);
+            continue;
+        }
+        EXPECT_EQ(r.bpm, 0);
+        EXPECT_EQ(r.tempoSectionCount, 0);
+        EXPECT_FALSE(r.rawBpm || r.tempoSections || r.percivalBpm || r.tempoDifference);
+        EXPECT_TRUE(r.ticks.empty());
+    }
+}
+
+TEST(ComposeAnalysisResult, AKeyOrTuningThatIsNoNumberIsNone) {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    TonalStageFields tonal;
+    tonal.keys.key = QStringLiteral("A Minor");
+    tonal.keys.keyCandidate = QStringLiteral("A Minor");
+    tonal.keys.keyStrength = kNaN;
+    tonal.keys.keyAgreement = 1;
+    tonal.keys.keyAmbiguous = false;
+    tonal.tuning.tuningFrequency = kNaN;
+    tonal.tuning.tuningSpreadCents = 0;
+    const AnalysisResult r = composeAnalysisResult({}, tonal);
+    EXPECT_TRUE(r.key.isEmpty());
+    EXPECT_TRUE(r.keyCandidate.isEmpty());
+    EXPECT_TRUE(r.keyAmbiguous);
+    EXPECT_EQ(r.keyStrength, 0);
+    EXPECT_EQ(r.tuningFrequency, 0);
+    EXPECT_FALSE(r.tuningSpreadCents);
+
+    tonal.keys.keyStrength = 0.8;
+    EXPECT_EQ(composeAnalysisResult({}, tonal).key, QStringLiteral("A Minor"));
+}
+
 TEST(ComposeAnalysisResult, TicksComeFromInliersOnlyAndAreSorted) {
     TempoStageOutcome tempo;
     tempo.segments = 3;

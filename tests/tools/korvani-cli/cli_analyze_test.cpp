@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 namespace korvani {
 namespace {
 
@@ -48,6 +52,64 @@ TEST(CliAnalyze, OneLinePerFileAndFailuresAreData) {
     EXPECT_EQ(run.lines[1]["status"].toString(), "error");
     EXPECT_EQ(run.lines[1]["message"].toString(), QString::fromUtf8("Keine gültige MP3 erkannt. Bitte eine unbeschädigte MP3 auswählen."));
     EXPECT_EQ(run.lines[2]["message"].toString(), QString::fromUtf8("Bitte MP3, WAV, FLAC, OGG, OPUS, M4A oder AAC auswählen."));
+}
+
+// Inputs that once held the analysis forever or passed nonsense as a result, and what the
+// fuzzers found since: each ends in time with a message or with a valid result.
+TEST(CliAnalyze, HostileInputsEndWithAMessageOrAValidResult) {
+    constexpr int kRate = 44100;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> music(2 * 8 * kRate);  // 8 s of a pulsed 220 Hz tone, stereo
+    for (std::size_t i = 0; i < music.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        music[2 * i] = music[2 * i + 1] = (std::fmod(t, 0.5) < 0.25 ? 0.3 : 0.0) * std::sin(2 * 3.141592653589793 * 220 * t);
+    }
+    auto withPair = [&](double left, double right) {
+        auto s = music;
+        s[2 * 3 * kRate] = left;
+        s[2 * 3 * kRate + 1] = right;
+        return s;
+    };
+    std::vector<double> shortBurst(2 * 10 * kRate + 2 * 44, 0.0);  // 10 s of silence, 1 ms of sound
+    for (std::size_t i = 2 * 10 * kRate; i < shortBurst.size(); ++i) shortBurst[i] = 0.5;
+    const std::pair<const char*, std::vector<double>> kCases[] = {
+        {"one-nan.wav", withPair(nan, 0.1)},
+        {"one-inf.wav", withPair(inf, -inf)},
+        {"pair-2e19.wav", withPair(2e19, 2e19)},
+        {"one-1e18.wav", withPair(1e18, 0.1)},
+        {"silence-then-1ms.wav", shortBurst},
+    };
+    QStringList files;
+    for (const auto& [name, samples] : kCases)
+        files << fixtures::cached(QString::fromLatin1(name), [&](const QString& out) {
+            return fixtures::writeBytes(out, fixtures::floatWav(samples, 2, kRate));
+        });
+    // Forty bit flips in the exponents of a float WAV (the highest bits of a sample).
+    files << fixtures::cached("flipped-float.wav", [&](const QString& out) {
+        auto bytes = fixtures::floatWav(music, 2, kRate);
+        std::uint32_t seed = 26;
+        for (int flip = 0; flip < 40; ++flip) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::size_t sample = (seed >> 8) % music.size();
+            bytes[44 + 4 * sample + 3 - (seed & 1)] ^= static_cast<std::uint8_t>(0x40 >> (seed >> 30));
+        }
+        return fixtures::writeBytes(out, bytes);
+    });
+
+    const testing::CliRun run = analyze(files);
+    ASSERT_EQ(run.exitCode, 0) << "korvani-cli did not end in time";
+    ASSERT_EQ(run.lines.size(), files.size());
+    for (const QJsonObject& line : run.lines) {
+        SCOPED_TRACE(line["file"].toString().toStdString());
+        const QString status = line["status"].toString();
+        ASSERT_TRUE(status == "ready" || status == "error") << status.toStdString();
+        EXPECT_FALSE(line["message"].toString().isEmpty());
+        if (status != "ready") continue;
+        const double bpm = line["bpm"].toDouble();
+        EXPECT_TRUE(bpm == 0 || (bpm >= 20 && bpm <= 400)) << bpm;
+        EXPECT_FALSE(QJsonDocument(line).toJson().contains("NaN"));
+    }
 }
 
 TEST(CliAnalyze, ThresholdOptionAndUsageErrors) {
