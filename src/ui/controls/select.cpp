@@ -261,12 +261,14 @@ void Select::ensureList() {
     scroll_->setStyleSheet(listStyleSheet());
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
-    content_->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(content_);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->setAlignment(Qt::AlignTop);
     scroll_->setWidget(content_);
+    // After setWidget, which switches the filling on: the rows lie on the list's own
+    // background, not on the platform's window grey.
+    content_->setAutoFillBackground(false);
     frame->addWidget(scroll_);
     list_ = list;
     rebuild();

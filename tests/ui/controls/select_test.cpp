@@ -484,6 +484,72 @@ private slots:
         QVERIFY(hit == stage.select->list() || stage.select->list()->isAncestorOf(hit));
     }
 
+    // The open list's pixels: the body and unselected rows in the list colour with the item
+    // text in its light grey, the focused (hover) and selected rows in theirs. The content
+    // under the rows once filled with the platform's window grey.
+    void listPixels_data() {
+        QTest::addColumn<bool>("card");
+        QTest::newRow("field") << false;
+        QTest::newRow("key card") << true;
+    }
+
+    void listPixels() {
+        QFETCH(bool, card);
+        Stage stage(card ? Select::Style::Card : Select::Style::Field);
+        // A window background far from every colour checked.
+        QPalette palette = stage.window.palette();
+        palette.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+        stage.window.setPalette(palette);
+        stage.window.setAutoFillBackground(true);
+        stage.source.setValue(QStringLiteral("C Minor"));
+        QVERIFY(stage.show());
+        stage.select->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);  // opens with the focus on C# Major, the row after the selected one
+        QVERIFY(stage.select->isOpen());
+        QCOMPARE(stage.focus(), QStringLiteral("item:C# Major"));
+        QCoreApplication::processEvents();
+        const QImage image = stage.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto colourAt = [&](const QWidget* widget, QPoint at) {
+            return QColor(image.pixel(widget->mapTo(&stage.window, at))).rgb() & 0xffffff;
+        };
+        // Right of the text, left of the check: nothing but the row's background.
+        const auto background = [&](const QString& value) {
+            const SelectItem* item = stage.item(value);
+            return colourAt(item, QPoint(item->width() - 40, item->height() / 2));
+        };
+        // The brightest pixel of the row's text.
+        const auto ink = [&](const QString& value) {
+            const SelectItem* item = stage.item(value);
+            QRgb brightest = 0;
+            for (int y = 4; y < item->height() - 4; ++y)
+                for (int x = 10; x < item->width() / 2; ++x) {
+                    const QRgb pixel = colourAt(item, QPoint(x, y));
+                    if (qGray(pixel) > qGray(brightest)) brightest = pixel;
+                }
+            return brightest;
+        };
+        const auto near = [](QRgb actual, QRgb expected) {
+            return std::abs(qRed(actual) - qRed(expected)) <= 6 && std::abs(qGreen(actual) - qGreen(expected)) <= 6 &&
+                   std::abs(qBlue(actual) - qBlue(expected)) <= 6;
+        };
+        const QWidget* list = stage.select->list();
+        QCOMPARE(colourAt(list, QPoint(3, list->height() / 2)), QRgb(0x151815));  // the padding
+        QCOMPARE(background(QStringLiteral("D Minor")), QRgb(0x151815));
+        QCOMPARE(background(QStringLiteral("C# Major")), QRgb(0x232a20));  // focused, as hovered
+        QCOMPARE(background(QStringLiteral("C Minor")), QRgb(0x20251f));  // selected
+        QVERIFY2(near(ink(QStringLiteral("D Minor")), 0xdfe3dc), qPrintable(QColor(ink(QStringLiteral("D Minor"))).name()));
+        QVERIFY(near(ink(QStringLiteral("C# Major")), 0xf3f6ef));
+        QVERIFY(near(ink(QStringLiteral("C Minor")), 0xb2cb8c));
+        // The pointer over a row lights it as the focus does.
+        QTest::mouseMove(stage.item(QStringLiteral("D Major")), QPoint(20, 10));
+        QTRY_VERIFY(stage.item(QStringLiteral("D Major"))->underMouse());
+        const QImage hovered = stage.window.grab().toImage();
+        const SelectItem* item = stage.item(QStringLiteral("D Major"));
+        QCOMPARE(QColor(hovered.pixel(item->mapTo(&stage.window, QPoint(item->width() - 40, item->height() / 2)))).rgb() &
+                     0xffffff,
+                 QRgb(0x232a20));
+    }
+
     void accessibility() {
         Stage stage;
         stage.source.setValue(QStringLiteral("A Minor"));

@@ -156,6 +156,31 @@ private slots:
         QVERIFY(!f.session.at(0).keyManual);
     }
 
+    // The key card's open list as drawn in the window: its body and an ordinary row in the
+    // list colour, the selected row in its own, over the editor's own background.
+    void keyListPixelsInTheCard() {
+        WindowFixture f;
+        f.addReadyTrack(QStringLiteral("key.wav"), 1.0, 120, QStringLiteral("A Minor"));
+        auto* select = f.find<Select>("key");
+        QTest::mouseClick(select, Qt::LeftButton);
+        f.settle();
+        QVERIFY(select->isOpen());
+        QCoreApplication::processEvents();
+        const QImage image = f.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto rowBackground = [&](const QString& value) {
+            for (const SelectItem* item : select->items())
+                if (item->value() == value)
+                    return QColor(image.pixel(item->mapTo(f.window.get(), QPoint(item->width() - 40, item->height() / 2))))
+                               .rgb() & 0xffffff;
+            return QRgb(0);
+        };
+        QCOMPARE(rowBackground(QStringLiteral("A Major")), QRgb(0x151815));  // in view above the selected row
+        QCOMPARE(rowBackground(QStringLiteral("A Minor")), QRgb(0x20251f));
+        const QWidget* list = select->list();
+        QCOMPARE(QColor(image.pixel(list->mapTo(f.window.get(), QPoint(3, list->height() / 2)))).rgb() & 0xffffff,
+                 QRgb(0x151815));
+    }
+
     // The info button after the key name opens the popover with the next and harmonic keys
     // in the shown spelling; Escape, a press outside and the button close it; a busy track
     // hides the button and closes the popover.
