@@ -27,6 +27,7 @@
     X(archive_entry_hardlink)            \
     X(archive_entry_filetype)            \
     X(archive_entry_perm)                \
+    X(archive_entry_size)                \
     X(archive_entry_symlink)
 
 namespace korvani {

@@ -24,6 +24,11 @@ namespace korvani {
 namespace {
 
 constexpr int kMaxLinkExpansions = 40;
+// An update unpacks to at most this much, and to at most kMaxExpansion times its archive: a
+// program folder compresses a few times over, while a signed archive of zeros (or a key that
+// leaked) could otherwise fill the disk the prefix lives on.
+constexpr std::uint64_t kMaxUnpackedBytes = 1024ull * 1024 * 1024;
+constexpr std::uint64_t kMaxExpansion = 20;
 const QByteArray kProgramName = QByteArrayLiteral("korvani");
 
 enum class MemberKind { File, Folder, Link };
@@ -33,7 +38,16 @@ struct Member {
     MemberKind kind = MemberKind::File;
     bool executable = false;
     QByteArray linkTarget;
+    std::uint64_t size = 0;  // of a file, as its header declares
 };
+
+std::uint64_t unpackLimit(const QByteArray& archive) {
+    return std::min(kMaxUnpackedBytes, static_cast<std::uint64_t>(archive.size()) * kMaxExpansion);
+}
+
+QString tooLarge(std::uint64_t limit) {
+    return QStringLiteral("the update archive unpacks to more than %1 bytes").arg(limit);
+}
 
 // Valid once openArchive has loaded the library; every other call comes after it.
 const ArchiveLibrary& lib() { return *loadArchiveLibrary().value(); }
@@ -111,6 +125,7 @@ Result<Member> readMember(archive_entry* entry) {
     case AE_IFREG:
         member.kind = MemberKind::File;
         member.executable = (lib().archive_entry_perm(entry) & 0111) != 0;
+        member.size = static_cast<std::uint64_t>(std::max<la_int64_t>(lib().archive_entry_size(entry), 0));
         break;
     case AE_IFDIR:
         member.kind = MemberKind::Folder;
@@ -169,6 +184,8 @@ Result<std::vector<Member>> checkMembers(const QByteArray& data) {
     std::vector<Member> members;
     QHash<QByteArray, MemberKind> kinds;
     QHash<QByteArray, QByteArray> links;
+    const std::uint64_t limit = unpackLimit(data);
+    std::uint64_t unpacked = 0;
     while (true) {
         archive_entry* entry = nullptr;
         const auto status = nextHeader(reader->get(), &entry);
@@ -179,6 +196,10 @@ Result<std::vector<Member>> checkMembers(const QByteArray& data) {
         auto member = readMember(entry);
         if (!member)
             return member.error();
+        // Refused at the first header past the limit, before its bytes are even inflated.
+        unpacked += member->size;
+        if (unpacked > limit)
+            return R::failure(tooLarge(limit));
         const auto known = kinds.constFind(member->path);
         if (known != kinds.constEnd() && (*known != MemberKind::Folder || member->kind != MemberKind::Folder))
             return R::failure(QStringLiteral("the update archive holds %1 twice").arg(shown(member->path)));

@@ -14,7 +14,8 @@ namespace korvani {
 // member is checked before the first byte is written: no absolute paths, no "..", only
 // regular files, folders and symbolic links that stay inside `folder` (also through other
 // links of the archive), no member below a link, and an executable regular file `korvani` at
-// the top. Files get mode 0755 when the archive marks them executable, else 0644; folders
+// the top, and no more unpacked bytes than 20 times the archive or 1 GiB, whichever is less.
+// Files get mode 0755 when the archive marks them executable, else 0644; folders
 // 0755. On failure `folder` may hold part of the archive: the caller removes it.
 Status extractUpdateArchive(const QByteArray& archive, const QString& folder);
 

@@ -3,12 +3,16 @@
 
 #include "shell/update_manifest.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 #include <QSysInfo>
+
+#include <algorithm>
 
 namespace korvani {
 namespace {
@@ -78,13 +82,25 @@ private:
         while (pos_ < text_.size() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
             ++pos_;
     }
-    // At an opening quote: past the closing one; the escapes are decoded by Qt's own parser.
-    QString readString() {
-        const qsizetype start = pos_++;
-        while (pos_ < text_.size() && peek() != '"')
-            pos_ += peek() == '\\' ? 2 : 1;
+    // At an opening quote: past the closing one. Whether the text held an escape.
+    bool skipString() {
+        bool escaped = false;
         ++pos_;
-        const QByteArray quoted = text_.mid(start, pos_ - start);
+        while (pos_ < text_.size() && peek() != '"') {
+            escaped = escaped || peek() == '\\';
+            pos_ += peek() == '\\' ? 2 : 1;
+        }
+        ++pos_;
+        return escaped;
+    }
+    // Escapes are decoded by Qt's own parser; plain text (nearly every key) needs no parser.
+    QString readString() {
+        const qsizetype start = pos_;
+        const bool escaped = skipString();
+        const qsizetype end = std::min(pos_, text_.size());
+        if (!escaped)
+            return QString::fromUtf8(text_.constData() + start + 1, std::max<qsizetype>(end - start - 2, 0));
+        const QByteArray quoted = text_.mid(start, end - start);
         return QJsonDocument::fromJson("[" + quoted + "]").array().at(0).toString();
     }
     void skipValue() {
@@ -92,7 +108,7 @@ private:
         while (pos_ < text_.size()) {
             const char c = peek();
             if (c == '"') {
-                readString();
+                skipString();
                 if (depth == 0)
                     return;
                 continue;
@@ -108,25 +124,35 @@ private:
                 return;
         }
     }
+    // A repeated key takes the place of its last occurrence. Found through a hash, so a
+    // server's 100,000 keys cost no more than reading them.
     QStringList readKeys() {
         QStringList keys;
+        QHash<QString, qsizetype> last;
         take('{');
         while (true) {
             skipSpace();
             if (peek() != '"')
-                return keys;
+                break;
             const QString key = readString();
-            keys.removeAll(key);
+            last.insert(key, keys.size());
             keys.append(key);
             skipSpace();
             if (!take(':'))
-                return keys;
+                break;
             skipSpace();
             skipValue();
             skipSpace();
             if (!take(','))
-                return keys;
+                break;
         }
+        QStringList ordered;
+        ordered.reserve(last.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (last.value(keys[i]) == i)
+                ordered.append(keys[i]);
+        }
+        return ordered;
     }
 
     const QByteArray& text_;
@@ -177,8 +203,9 @@ Result<UpdateManifest> parseUpdateManifest(const QByteArray& json) {
         const QJsonObject byName = platforms->toObject();
         QStringList order = KeyOrderScanner(json).keysOf(QStringLiteral("platforms"));
         // Should the scan ever disagree with Qt's parser, no platform is lost.
+        const QSet<QString> scanned(order.cbegin(), order.cend());
         for (const QString& key : byName.keys()) {
-            if (!order.contains(key))
+            if (!scanned.contains(key))
                 order.append(key);
         }
         std::vector<std::pair<QString, UpdatePlatformEntry>> entries;

@@ -8,6 +8,7 @@
 #include "shell/update_check.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -186,6 +187,87 @@ TEST_F(UpdateFlow, ABadDownloadInstallsNothing) {
         EXPECT_GT(outcome.message().size(), prefixText.size());
         EXPECT_EQ(dialog.shown().size(), 1u);
         EXPECT_EQ(installation(), before);
+    }
+}
+
+// A manifest at the size limit with 100,000 platform keys, ours the last: the key order is
+// read in linear time (it once took 14 s, and kept a closed program alive that long). The
+// baseline is a manifest of the same size whose bulk is release notes, checked in the same run.
+TEST_F(UpdateFlow, AManifestOfAHundredThousandPlatformsIsReadInLinearTime) {
+    const Release r = release("1.2.0");
+    const QByteArray ours = QJsonDocument(QJsonObject{{kTarget, QJsonObject{{"url", server->url(r.path).toString()},
+                                                                              {"signature", r.signature}}}})
+                                .toJson(QJsonDocument::Compact);
+    QByteArray keys = R"({"version": "1.2.0", "platforms": {)";
+    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int i = 0; i < 100000; ++i) {
+        const char key[] = {'"', digits[i / 46656 % 36], digits[i / 1296 % 36], digits[i / 36 % 36], digits[i % 36], '"', 0};
+        keys += key;
+        keys += ":{},";
+    }
+    keys += ours.mid(1) + "}";
+    ASSERT_GT(keys.size(), 1000000);
+    ASSERT_LE(keys.size(), 1024 * 1024);  // within what the check fetches
+    const QByteArray notes = R"({"version": "1.2.0", "notes": ")" +
+                             QByteArray(keys.size() - 60 - ours.size(), 'n') + R"(", "platforms": )" + ours + "}";
+
+    const auto timedCheck = [&](const QByteArray& manifest, qint64& elapsedMs) {
+        offer(manifest);
+        FakeUpdateDialog dialog;
+        QElapsedTimer clock;
+        clock.start();
+        const Result<UpdateOutcome> outcome = check(dialog);
+        elapsedMs = clock.elapsed();
+        ASSERT_TRUE(outcome) << qPrintable(outcome.message());
+        EXPECT_EQ(outcome->kind, UpdateOutcome::Kind::Declined);
+    };
+    qint64 keysMs = 0, notesMs = 0;
+    timedCheck(notes, notesMs);  // also warms the connection set-up
+    timedCheck(notes, notesMs);
+    timedCheck(keys, keysMs);
+    RecordProperty("keys_ms", static_cast<int>(keysMs));
+    RecordProperty("notes_ms", static_cast<int>(notesMs));
+    // Linear work over 100,000 keys costs a few times a plain 1 MB text; quadratic work
+    // costs thousands of times.
+    EXPECT_LT(keysMs, 10 * std::max<qint64>(notesMs, 50)) << keysMs << " ms against " << notesMs << " ms";
+}
+
+// A signed archive that inflates far past its size (here 8 MiB of zeros in a few KB) is
+// refused before a byte is written, with the installation's failure prefix.
+TEST_F(UpdateFlow, AnArchiveThatUnpacksTooFarInstallsNothing) {
+    const QString content = folder.path() + "/bomb-content";
+    ASSERT_TRUE(QDir().mkpath(content));
+    QFile program(content + "/korvani");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\necho 1.2.0\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile payload(content + "/payload.bin");
+    ASSERT_TRUE(payload.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(payload.resize(8 * 1024 * 1024));
+    payload.close();
+    const QString archiveFile = folder.path() + "/bomb.tar.gz";
+    ASSERT_TRUE(testing::runTool("tar", {"czf", archiveFile, "-C", content, "korvani", "payload.bin"}, content));
+    QFile archive(archiveFile);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    ASSERT_LT(bytes.size() * 20, 8 * 1024 * 1024);
+    server->serve("/bomb.tar.gz", {200, bytes, kOctets});
+    offer(manifestJson("1.2.0", server->url("/bomb.tar.gz"),
+                       testing::signFile(key, archiveFile, testing::trustedCommentFor("1.2.0")), kTarget));
+
+    const auto before = installation();
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        FakeUpdateDialog dialog;
+        dialog.accept = true;
+        const Result<UpdateOutcome> outcome = check(dialog, QString::fromLatin1(language));
+        ASSERT_FALSE(outcome);
+        const QString prefixText = QString::fromLatin1(language) == "de" ? QStringLiteral("Update konnte nicht installiert werden: ")
+                                                                         : QStringLiteral("Update could not be installed: ");
+        EXPECT_TRUE(outcome.message().startsWith(prefixText + "the update archive unpacks to more than"))
+            << qPrintable(outcome.message());
+        EXPECT_EQ(installation(), before);  // byte for byte, no leftover folder
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "shell/update_manifest.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace korvani {
@@ -94,6 +96,32 @@ TEST(UpdateManifest, FindsOnlyATargetWithUrlAndSignature) {
     }
     // A URL that is not absolute cannot be downloaded.
     EXPECT_FALSE(findUpdateEntry(parsed(R"({"version": "1", "url": "k.tar.gz", "signature": "s"})"), target).ok());
+}
+
+// Many keys, some repeated: each stands where it last occurs, as in Qt's own object.
+TEST(UpdateManifest, ManyAndRepeatedPlatformKeysKeepTheirLastPlace) {
+    QByteArray json = R"({"version": "1.2.0", "platforms": {)";
+    QStringList expected;
+    for (int i = 0; i < 20000; ++i) {
+        json += "\"p" + QByteArray::number(i % 15000) + "\":{\"url\":\"https://example.org/" + QByteArray::number(i) +
+                "\",\"signature\":\"c2ln\"},";
+    }
+    for (int i = 5000; i < 15000; ++i) expected << "p" + QString::number(i);
+    for (int i = 0; i < 5000; ++i) expected << "p" + QString::number(i);
+    json += R"("p7": {"url": "https://example.org/last", "signature": "c2ln"}}})";
+    expected.removeOne("p7");
+    expected << "p7";
+    QElapsedTimer clock;
+    clock.start();
+    const UpdateManifest manifest = parsed(json.constData());
+    RecordProperty("parse_ms", static_cast<int>(clock.elapsed()));
+    ASSERT_TRUE(manifest.platforms.has_value());
+    QStringList names;
+    for (const auto& [name, entry] : *manifest.platforms) names.append(name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(manifest.platforms->back().second.url, QStringLiteral("https://example.org/last"));
+    EXPECT_EQ(manifest.platforms->front().second.url, QStringLiteral("https://example.org/5000"));
+    EXPECT_EQ(manifest.platforms->at(10000).second.url, QStringLiteral("https://example.org/15000"));
 }
 
 TEST(UpdateManifest, NamesThisBuildsTarget) {
