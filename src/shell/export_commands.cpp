@@ -8,6 +8,10 @@
 #include "shell/shell_texts.h"
 #include "ui/model/model_texts.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace korvani {
 namespace {
 
@@ -40,14 +44,16 @@ QString textArgument(const NativeCall& call, const QString& name) {
 }  // namespace
 
 NativeReply chooseExportPath(PendingExportPath& pending, SaveDialog& dialog, const QString& defaultName,
-                             const QString& extension, const QString& language) {
+                             const QString& extension, const QString& language, SaveFolder* folder) {
     const bool german = isGerman(language);
     const QString normalized = asciiLower(extension);
     if (normalized != QLatin1String("wav") && normalized != QLatin1String("zip"))
         return Error{texts::unsupportedExportExtension(german)};
 
     // The dialog runs without the lock; only its answer is stored under it.
-    const std::optional<QUrl> chosen = dialog.ask(dialogOptions(defaultName, normalized, german));
+    SaveDialogOptions options = dialogOptions(defaultName, normalized, german);
+    if (folder != nullptr) options.folder = folder->folder();
+    const std::optional<QUrl> chosen = dialog.ask(options);
 
     std::optional<Error> conversionFailure;
     const bool locked = pending.update([&](std::optional<QString>& path) {
@@ -65,36 +71,60 @@ NativeReply chooseExportPath(PendingExportPath& pending, SaveDialog& dialog, con
     if (!locked)
         return Error{german ? texts::exportPathNotLocked() : nativeErrors::couldNotLockExportPath()};
     if (conversionFailure) return *conversionFailure;
+    if (chosen && folder != nullptr) folder->remember(chosen->toLocalFile());
     return QVariant(chosen.has_value());
 }
 
-NativeReply writePendingExport(PendingExportPath& pending, const QByteArray& bytes) {
+QString SaveFolder::folder() const {
+    const std::lock_guard lock(mutex_);
+    if (!folder_.isEmpty() && QFileInfo(folder_).isDir()) return folder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+void SaveFolder::remember(const QString& chosenFile) {
+    const std::lock_guard lock(mutex_);
+    folder_ = QFileInfo(chosenFile).absolutePath();
+}
+
+std::variant<NativeReply, NativeCommandTable::Rest> beginWritePendingExport(PendingExportPath& pending,
+                                                                             const QByteArray& bytes) {
     const std::optional<std::optional<QString>> taken = pending.take();
-    if (!taken) return Error{nativeErrors::couldNotLockExportPath()};
-    if (!*taken) return Error{nativeErrors::noExportPathSelected()};
+    if (!taken) return NativeReply(Error{nativeErrors::couldNotLockExportPath()});
+    if (!*taken) return NativeReply(Error{nativeErrors::noExportPathSelected()});
     // Written without the lock: the path is already out of the shared slot.
-    const Status written = writeWholeFile(**taken, bytes);
-    if (!written) return written.error();
-    return QVariant();
+    return NativeCommandTable::Rest([path = **taken, bytes](std::stop_token) -> NativeReply {
+        const Status written = writeWholeFile(path, bytes);
+        if (!written) return written.error();
+        return QVariant();
+    });
+}
+
+NativeReply writePendingExport(PendingExportPath& pending, const QByteArray& bytes) {
+    std::variant<NativeReply, NativeCommandTable::Rest> begun = beginWritePendingExport(pending, bytes);
+    if (NativeReply* answer = std::get_if<NativeReply>(&begun)) return std::move(*answer);
+    return std::get<NativeCommandTable::Rest>(begun)(std::stop_token());
 }
 
 void addExportCommands(NativeCommandTable& table, PendingExportPath& pending, SaveDialog& dialog) {
     NativeCommandTable::Command choose;
     choose.runs = NativeCommandTable::Runs::InBackground;
     choose.textArguments = {QStringLiteral("defaultName"), QStringLiteral("extension"), QStringLiteral("language")};
-    choose.run = [&pending, &dialog](const NativeCall& call, std::stop_token) {
+    auto folder = std::make_shared<SaveFolder>();
+    choose.run = [&pending, &dialog, folder](const NativeCall& call, std::stop_token) {
         return chooseExportPath(pending, dialog, textArgument(call, QStringLiteral("defaultName")),
                                 textArgument(call, QStringLiteral("extension")),
-                                textArgument(call, QStringLiteral("language")));
+                                textArgument(call, QStringLiteral("language")), folder.get());
     };
     table.add(QStringLiteral("choose_export_path"), std::move(choose));
 
     NativeCommandTable::Command write;
-    write.runs = NativeCommandTable::Runs::AtOnce;
+    write.runs = NativeCommandTable::Runs::BeginsAtOnce;
     write.rawPayload = true;
     write.notRawMessage = nativeErrors::expectedRawBytes();
-    write.run = [&pending](const NativeCall& call, std::stop_token) {
-        return writePendingExport(pending, std::get<QByteArray>(call.payload));
+    write.begin = [&pending](const NativeCall& call) {
+        return beginWritePendingExport(pending, std::get<QByteArray>(call.payload));
     };
     table.add(QStringLiteral("write_pending_export"), std::move(write));
 }

@@ -52,11 +52,24 @@ void NativeCommandTable::invoke(NativeCall call, std::function<void(NativeReply)
     if (const Status checked = checkArguments(it->first, command, call); !checked)
         return deliver(std::move(done), checked.error());
 
-    if (command.runs == Runs::AtOnce) return deliver(std::move(done), command.run(call, std::stop_token()));
+    switch (command.runs) {
+    case Runs::AtOnce: return deliver(std::move(done), command.run(call, std::stop_token()));
+    case Runs::InBackground:
+        return runInBackground([run = command.run, call](std::stop_token stop) { return run(call, stop); },
+                               std::move(done));
+    case Runs::BeginsAtOnce: {
+        std::variant<NativeReply, Rest> begun = command.begin(call);
+        if (NativeReply* answer = std::get_if<NativeReply>(&begun)) return deliver(std::move(done), std::move(*answer));
+        return runInBackground(std::move(std::get<Rest>(begun)), std::move(done));
+    }
+    }
+}
+
+void NativeCommandTable::runInBackground(Rest rest, std::function<void(NativeReply)> done) {
     std::erase_if(background_, [](const JobHandle& job) { return job.finished(); });
     auto shared = std::make_shared<std::function<void(NativeReply)>>(std::move(done));
-    Result<JobHandle> job = startJob([this, run = command.run, call, shared](std::stop_token stop) {
-        deliver(std::move(*shared), run(call, stop));
+    Result<JobHandle> job = startJob([this, rest = std::move(rest), shared](std::stop_token stop) {
+        deliver(std::move(*shared), rest(stop));
     });
     if (!job) return deliver(std::move(*shared), job.error());
     background_.push_back(*job);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <stop_token>
+#include <variant>
 #include <vector>
 
 namespace korvani {
@@ -26,7 +27,11 @@ class ReplyLink;
 class NativeCommandTable : public QObject, public NativeCommands {
     Q_OBJECT
 public:
-    enum class Runs { AtOnce, InBackground };
+    // BeginsAtOnce: `begin` runs at once on the calling thread and either answers there (a
+    // failure) or hands back the rest of the work, which runs as a background task; the
+    // write of an export takes its path at once and writes the file off the main thread.
+    enum class Runs { AtOnce, InBackground, BeginsAtOnce };
+    using Rest = std::function<NativeReply(std::stop_token stop)>;
 
     struct Command {
         Runs runs = Runs::AtOnce;
@@ -37,6 +42,7 @@ public:
         // wait on a server or a dialog end early on it. Commands run at once get a token
         // that is never raised.
         std::function<NativeReply(const NativeCall& call, std::stop_token stop)> run;
+        std::function<std::variant<NativeReply, Rest>(const NativeCall& call)> begin;
     };
 
     explicit NativeCommandTable(QObject* parent = nullptr);
@@ -50,6 +56,7 @@ public:
 
 private:
     void deliver(std::function<void(NativeReply)> done, NativeReply reply);
+    void runInBackground(Rest rest, std::function<void(NativeReply)> done);
 
     std::map<QString, Command> commands_;
     std::shared_ptr<ReplyLink> link_;

@@ -15,6 +15,7 @@ struct SaveDialogOptions {
     QString proposedName;
     QString filterName;       // the one file type filter, e.g. "WAV Audio"
     QString filterExtension;  // "wav" or "zip"
+    QString folder;           // where it opens; the platform's choice when empty
 };
 
 // The native save dialog. `ask` is called on a background thread and waits there while the

@@ -4,6 +4,7 @@
 #include "shell/widget_save_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QThread>
 
@@ -14,7 +15,10 @@ std::optional<QUrl> WidgetSaveDialog::ask(const SaveDialogOptions& options) {
     const auto show = [&] {
         const QString filter = QStringLiteral("%1 (*.%2)").arg(options.filterName, options.filterExtension);
         const QUrl chosen = QFileDialog::getSaveFileUrl(QApplication::activeWindow(), options.title,
-                                                        QUrl::fromLocalFile(options.proposedName), filter);
+                                                        QUrl::fromLocalFile(options.folder.isEmpty()
+                                                                                ? options.proposedName
+                                                                                : QDir(options.folder).filePath(options.proposedName)),
+                                                        filter);
         if (!chosen.isEmpty()) answer = chosen;
     };
     if (QThread::currentThread() == qApp->thread()) show();

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +144,45 @@ TEST(ExportCommands, ChooseThenWriteSavesTheBytesOnceAndTruncates) {
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.message(), "No export path selected.");
     EXPECT_EQ(readFile(target), "new bytes");
+}
+
+// The bytes are written off the main thread: here into a pipe that only the main thread
+// reads, which a write on the main thread would never get past. The next dialog opens in
+// the folder saved to last; the first in the documents or home folder, never the
+// program's working directory.
+TEST(ExportCommands, TheWriteRunsInTheBackgroundAndTheNextDialogOpensWhereTheLastSaved) {
+    Shell shell;
+    const QString dir = scratch("write-background");
+    const QString pipe = dir + "/out.wav";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    shell.dialog.choose(pipe);
+    ASSERT_TRUE(shell.choose("a_C Major_120BPM.wav", "wav").ok());
+    ASSERT_EQ(shell.dialog.shown.size(), 1u);
+    EXPECT_NE(shell.dialog.shown[0].folder, QDir::currentPath());
+    EXPECT_TRUE(QFileInfo(shell.dialog.shown[0].folder).isDir());
+
+    const QByteArray bytes(1 << 20, 'w');  // more than a pipe holds
+    std::optional<NativeReply> reply;
+    shell.table.invoke(NativeCall::raw("write_pending_export", bytes), [&](NativeReply r) { reply = std::move(r); });
+    QFile reader(pipe);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    QByteArray read;
+    while (read.size() < bytes.size()) {
+        const QByteArray chunk = reader.read(bytes.size());
+        if (chunk.isEmpty()) break;
+        read += chunk;
+    }
+    EXPECT_EQ(read, bytes);
+    QElapsedTimer timer;
+    timer.start();
+    while (!reply && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(reply->ok());
+
+    shell.dialog.cancel();
+    ASSERT_TRUE(shell.choose("KVN-Session.zip", "zip").ok());
+    ASSERT_EQ(shell.dialog.shown.size(), 2u);
+    EXPECT_EQ(shell.dialog.shown[1].folder, dir);
 }
 
 TEST(ExportCommands, DialogSettingsFollowExtensionAndLanguage) {
