@@ -6,6 +6,7 @@
 #include "core/audio/audio_extension.h"
 #include "core/base/rounding.h"
 #include "session/session.h"
+#include "session/session_texts.h"
 #include "core/analysis/decision_texts.h"
 #include "ui/model/model_texts.h"
 
@@ -44,6 +45,7 @@ ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId,
         if (track.status == TrackStatus::Decoding || track.status == TrackStatus::Analyzing) row.progress = static_cast<int>(roundHalfUpToInt(track.progress));
         row.removable = track.status == TrackStatus::Error && !track.hasAudio();
         if (row.removable) row.removeLabel = texts::removeFile(track.file.name);
+        if (track.status == TrackStatus::Error) row.reason = texts::trackFailure(track.file.name, track.message);
         panel.rows.push_back(std::move(row));
     }
     return panel;

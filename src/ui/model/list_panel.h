@@ -27,6 +27,9 @@ struct ListRow {
     std::optional<int> progress;  // shown only while decoding or analysing
     bool removable = false;       // the row's remove button (failed before decoding)
     QString removeLabel;          // "<file name> entfernen"
+    // A failed track's "<file name>: <reason>" in full, as its notice said it, for the
+    // pointer (tooltip) and a screen reader: the meta line cuts it, and the notice fades.
+    QString reason;
 };
 
 // The session list in the left column, as texts and states; the widgets draw it.

@@ -61,6 +61,10 @@ TrackRow::TrackRow(QWidget* parent) : QAbstractButton(parent) {
     meta_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextColour(meta_, colour::secondary);
     progress_ = new ProgressLine(this);
+    // Its room is kept while it is hidden, so the texts stay put when it appears.
+    QSizePolicy keep = progress_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keep);
     progress_->hide();
     progress_->setAccessibleName(texts::analysisProgress());
     remove_ = new Button(Button::Kind::Icon, QStringLiteral("close"), QString(), this);
@@ -95,6 +99,12 @@ void TrackRow::showRow(const ListRow& row) {
         name_->setText(row.name);
     }
     if (first || row.meta != shown_.meta) meta_->setText(row.meta);
+    if (first || row.meta != shown_.meta || row.reason != shown_.reason) {
+        // Read out after the name: the meta line, or a failed track's reason in full, which
+        // the pointer finds in the tooltip too.
+        setToolTip(row.reason);
+        setAccessibleDescription(row.reason.isEmpty() ? row.meta : row.reason);
+    }
     if (first || row.icon != shown_.icon) {
         const bool error = row.icon == QLatin1String("error");
         icon_->setName(row.icon);

@@ -23,7 +23,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QAccessible>
 #include <QTest>
+
+#include <algorithm>
+#include <span>
 #include <QUrl>
 
 namespace korvani {
@@ -88,6 +92,55 @@ private slots:
         QVERIFY(!f.find<QWidget>("editor-content")->isVisible());
         QVERIFY(!f.find<QWidget>("toast")->isVisible());
         QVERIFY(!f.window->aboutDialog()->isVisible());
+    }
+
+    // Every refused file of a batch keeps its reason readable after the notice is gone: in
+    // full in its row's tooltip and in what a screen reader reads for the row.
+    void failedRowsKeepTheirReasons() {
+        WindowFixture f;
+        const QString dir = fixtures::scratchDir();
+        const QString junk = dir + QStringLiteral("/refused-junk.mp3"), empty = dir + QStringLiteral("/refused-empty.wav"),
+                      text = dir + QStringLiteral("/refused-text.flac");
+        const std::uint8_t noise[] = {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'};
+        fixtures::writeBytes(junk, noise);
+        fixtures::writeBytes(empty, std::span<const std::uint8_t>());
+        fixtures::writeBytes(text, noise);
+        f.session.add({junk, empty, text});
+        f.settle();
+        QTRY_VERIFY(std::all_of(f.session.session->tracks().begin(), f.session.session->tracks().end(),
+                                [](const Track& track) { return track.status == TrackStatus::Error; }));
+        f.settle();
+        for (const Track& track : f.session.session->tracks()) {
+            TrackRow* row = f.window->sessionPanel()->row(track.id);
+            QVERIFY(row != nullptr);
+            QVERIFY(!track.message.isEmpty());
+            const QString reason = track.file.name + QStringLiteral(": ") + track.message;
+            QCOMPARE(row->toolTip(), reason);
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);
+            QVERIFY(read != nullptr);
+            QCOMPARE(read->text(QAccessible::Name), track.file.name);
+            QCOMPARE(read->text(QAccessible::Description), reason);
+        }
+        // A row that did not fail has no tooltip and reads its meta line.
+        f.session.add({wav("fine.wav")});
+        f.settle();
+        const Track& fine = f.session.session->tracks().back();
+        TrackRow* row = f.window->sessionPanel()->row(fine.id);
+        QVERIFY(row->toolTip().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Description), row->metaLabel()->text());
+    }
+
+    // A row's texts stay where they are when its progress bar appears or goes.
+    void rowTextsStayPutWithTheProgressBar() {
+        WindowFixture f;
+        f.session.add({wav("steady-a.wav"), wav("steady-b.wav")});
+        f.settle();
+        const auto& tracks = f.session.session->tracks();
+        TrackRow* analysing = f.window->sessionPanel()->row(tracks[0].id);
+        TrackRow* queued = f.window->sessionPanel()->row(tracks[1].id);
+        QVERIFY(analysing->progressBar()->isVisible());
+        QVERIFY(!queued->progressBar()->isVisible());
+        QCOMPARE(analysing->metaLabel()->geometry(), queued->metaLabel()->geometry());
     }
 
     // One row per track with the progress bar only while decoding or analysing and the
