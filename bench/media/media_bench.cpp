@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -109,7 +110,8 @@ void BM_ImportPeakMemoryTwentyMinutes(benchmark::State& state) {
         const auto rise = bench::measureInChild([&path] {
             bench::resetPeakMemory();
             const std::int64_t before = bench::statusKb("VmRSS:");
-            auto imported = importFile(SourceFile::fromPath(path));
+            // Past the session's memory: what is measured is the decoder, not the limit.
+            auto imported = importFile(SourceFile::fromPath(path), std::numeric_limits<std::uint64_t>::max());
             const std::int64_t peak = bench::statusKb("VmHWM:");
             return imported ? std::vector<double>{static_cast<double>(peak - before) * 1024.0} : std::vector<double>{};
         });
@@ -126,6 +128,56 @@ void BM_ImportPeakMemoryTwentyMinutes(benchmark::State& state) {
     state.counters["peak_over_decoded_plus_file"] = peakRise / (decodedBytes + fileBytes);
 }
 BENCHMARK(BM_ImportPeakMemoryTwentyMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A decompression bomb: 20 minutes of stereo silence at 96 kHz, 231 KB of FLAC that decodes
+// to 879 MiB, with STREAMINFO's total set to "unknown", so nothing refuses it before the
+// audio reaches the session's 400 MiB. The import is refused; its peak memory rise is
+// compared with what the limit itself allows plus the file's bytes held while decoding.
+void BM_ImportPeakMemoryRefusingABomb(benchmark::State& state) {
+    const QString declared = benchDir() + QStringLiteral("/bench-bomb-declared.flac");
+    if (!QFile::exists(declared) &&
+        !run({"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=96000:cl=stereo", "-t", "1200", "-c:a", "flac", declared})) {
+        state.SkipWithError("fixture could not be made");
+        return;
+    }
+    const QString path = benchDir() + QStringLiteral("/bench-bomb.flac");
+    {
+        QFile in(declared);
+        in.open(QIODevice::ReadOnly);
+        QByteArray bytes = in.readAll();
+        bytes[8 + 13] = static_cast<char>(bytes[8 + 13] & 0xF0);  // STREAMINFO total samples: unknown
+        for (int i = 14; i < 18; ++i) bytes[8 + i] = 0;
+        QFile out(path);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(bytes);
+    }
+    const double fileBytes = static_cast<double>(QFileInfo(path).size());
+    const double limitBytes = static_cast<double>(kSessionAudioBytes);
+    double peakRise = 0;
+    for (auto _ : state) {
+        const auto rise = bench::measureInChild([&path] {
+            bench::resetPeakMemory();
+            const std::int64_t before = bench::statusKb("VmRSS:");
+            auto imported = importFile(SourceFile::fromPath(path));
+            const std::int64_t peak = bench::statusKb("VmHWM:");
+            // Refused, with the session's message: anything else is a failed run.
+            return !imported && imported.message().startsWith(QStringLiteral("Session-Speicher voll"))
+                       ? std::vector<double>{static_cast<double>(peak - before) * 1024.0}
+                       : std::vector<double>{};
+        });
+        if (!rise || rise->size() != 1) {
+            state.SkipWithError("the bomb was not refused as session memory");
+            return;
+        }
+        peakRise = rise->front();
+    }
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["limit_MB"] = limitBytes / 1e6;
+    state.counters["peak_rise_MB"] = peakRise / 1e6;
+    // Target: at most 1.2.
+    state.counters["peak_over_limit_plus_file"] = peakRise / (limitBytes + fileBytes);
+}
+BENCHMARK(BM_ImportPeakMemoryRefusingABomb)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -133,7 +133,7 @@ public:
     Status take(const AVFrame& frame) {
         if (frame.nb_samples <= 0) return succeeded();
         if (Status format = accept(frame.ch_layout.nb_channels, frame.sample_rate); !format) return format;
-        makeRoom(frame.nb_samples);
+        if (Status room = makeRoom(frame.nb_samples); !room) return room;
         if (!resampler_) return withinByteLimit(appendFrame(ff_, frame, out_, replaced_));
         for (auto& plane : scratch_) plane.clear();
         if (Status converted = appendFrame(ff_, frame, scratch_, replaced_); !converted) return converted;
@@ -146,7 +146,7 @@ public:
     Status take(const std::vector<const float*>& planes, int frames, int rate) {
         if (frames <= 0) return succeeded();
         if (Status format = accept(static_cast<int>(planes.size()), rate); !format) return format;
-        makeRoom(frames);
+        if (Status room = makeRoom(frames); !room) return room;
         const auto count = static_cast<std::size_t>(frames);
         if (!resampler_) {
             for (std::size_t c = 0; c < planes.size(); ++c) {
@@ -233,11 +233,15 @@ private:
     // Audio that outgrows its reservation (a length unknown, or declared too short) moves
     // once into room for everything the limits allow, untouched until written, instead of
     // doubling: each doubling needs the old and the new copy at once, half again the limit.
-    void makeRoom(std::int64_t incoming) {
-        if (out_.empty()) return;
+    // A block that would pass the byte limit is refused before it is appended: appending it
+    // could outgrow even the largest reservation and double the planes at the very end.
+    Status makeRoom(std::int64_t incoming) {
+        if (out_.empty()) return succeeded();
         if (resampler_) incoming = incoming * request_.sampleRate / sourceRate_ + 256;
         const auto needed = static_cast<std::size_t>(frames() + incoming);
-        if (needed > out_.front().capacity() && needed <= static_cast<std::size_t>(roomFrames_)) reserve(roomFrames_);
+        if (!resampler_ && needed * out_.size() * sizeof(float) > request_.byteLimit) return failure(exceedsByteLimit());
+        if (needed > out_.front().capacity()) reserve(std::max<std::int64_t>(roomFrames_, static_cast<std::int64_t>(needed)));
+        return succeeded();
     }
 
     // Checked as each block arrives: the memory never grows past the limit by more than a block.
@@ -248,7 +252,8 @@ private:
         return succeeded();
     }
 
-    static constexpr std::int64_t kReserveSlack = 4096;
+    // More than the largest codec block (FLAC's 65535 frames) and what a resampler adds to it.
+    static constexpr std::int64_t kReserveSlack = 1 << 17;
 
     const FfmpegLibrary& ff_;
     const DecodeRequest& request_;

@@ -72,8 +72,7 @@ Result<ImportedAudio> importFile(const SourceFile& file, std::uint64_t memoryLef
         return Error{texts::cannotDecode()};
     }
     if (Status limits = checkDecodedAudio(*decoded); !limits) return limits.error();
-    if (Status memory = checkSessionMemory(kSessionAudioBytes - memoryLeft, decoded->memoryCost()); !memory)
-        return memory.error();
+    if (decoded->memoryCost() > memoryLeft) return Error{texts::sessionMemoryFull()};
     if (decoded->replacedSamples > 0)
         logDiagnostic(QStringLiteral("Samples replaced by silence"),
                       QStringLiteral("%1: %2 samples were not finite numbers").arg(file.name).arg(decoded->replacedSamples));

@@ -18,7 +18,9 @@
 #include "ui/window/session_panel.h"
 #include "ui/window/track_row.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -29,6 +31,8 @@
 #include <algorithm>
 #include <span>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace korvani {
 
@@ -288,6 +292,38 @@ private slots:
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(zone, &leave);
         QVERIFY(!zone->highlighted());
+    }
+
+    // A pipe, a folder and a device named like audio files: each row fails with its message
+    // at once (the pipe has no writer and would wait for ever), the notice names the last.
+    void oddFilesFailAtOnceInTheirRows() {
+        const QString dir = fixtures::scratchDir() + QStringLiteral("/window-odd");
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/folder.flac")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.wav")).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("/device.mp3")));
+        const QStringList names = {QStringLiteral("pipe.wav"), QStringLiteral("folder.flac"), QStringLiteral("device.mp3")};
+        QStringList paths;
+        for (const QString& name : names) paths << dir + u'/' + name;
+
+        WindowFixture f;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(dropFiles(f.find<QWidget>("dropzone"), paths));
+        f.settle();
+        QVERIFY(f.session.settle());
+        f.settle();
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        const QString text = QString::fromUtf8("Keine normale Datei (Ordner, Pipe oder Gerät).");
+        QCOMPARE(f.session.session->tracks().size(), std::size_t(3));
+        const QList<TrackRow*> rows = f.window->findChildren<TrackRow*>();
+        QCOMPARE(rows.size(), 3);
+        for (const TrackRow* row : rows) {
+            QStringList shown;
+            for (const QLabel* label : row->findChildren<QLabel*>()) shown << label->text();
+            QVERIFY2(shown.contains(text), qPrintable(shown.join(u'|')));
+        }
+        QCOMPARE(f.window->notice()->text(), QStringLiteral("device.mp3: ") + text);
     }
 
     void chooserAddsFilesFromBothButtons() {
