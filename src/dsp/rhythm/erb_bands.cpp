@@ -6,6 +6,8 @@
 // results match; magnitude weighting only, with the weights stored bin-major.
 #include "dsp/rhythm/erb_bands.h"
 
+#include "dsp/spectral/vector_math.h"
+
 #include <cmath>
 #include <complex>
 #include <map>
@@ -95,7 +97,7 @@ std::shared_ptr<const std::vector<float>> sharedWeights(const ErbBandsParams& p)
 ErbBands::ErbBands(const ErbBandsParams& params)
     : bands_(checked(params).numberBands), inputSize_(params.inputSize), weights_(sharedWeights(params)) {}
 
-void ErbBands::compute(std::span<const float> spectrum, std::vector<float>& bands) const {
+KORVANI_VECTOR_CLONES void ErbBands::compute(std::span<const float> spectrum, std::vector<float>& bands) const {
     if (spectrum.size() != static_cast<size_t>(inputSize_))
         throw std::invalid_argument("ERB bands: the spectrum does not have the configured size");
     bands.assign(static_cast<size_t>(bands_), 0.0f);

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/spectral/fft.h"
 
+#include "dsp/spectral/vector_math.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -71,7 +73,7 @@ std::span<const std::complex<float>> RealFft::spectrum() const {
     return {reinterpret_cast<const std::complex<float>*>(buffers_->out), static_cast<std::size_t>(bins())};
 }
 
-void RealFft::magnitudesOf(std::size_t from, std::span<float> out) const {
+KORVANI_VECTOR_CLONES void RealFft::magnitudesOf(std::size_t from, std::span<float> out) const {
     const float* bin = buffers_->out[from];
     const std::size_t count = out.size();
     // Built without errno (see CMakeLists.txt), so this loop becomes packed square roots:

@@ -24,35 +24,20 @@ const PeakDetectionParams& checked(const PeakDetectionParams& params) {
     return params;
 }
 
-// The lowest bins of a spectrum, read as if it were whole. A read above them marks the
-// search as overrun (and gives 0); the caller then works out every bin and searches again.
-// The search reads upwards and stops at the first peak above maxPosition, so a few bins past
-// it nearly always suffice.
-struct SpectrumPrefix {
-    const float* data;
-    std::size_t ready;
-    std::size_t bins;
-    bool overran = false;
-
-    std::size_t size() const { return bins; }
-    float operator[](std::size_t k) {
-        if (k >= ready) [[unlikely]] {
-            overran = true;
-            return 0.0f;
-        }
-        return data[k];
-    }
-};
-
-// `a` is an array or a SpectrumPrefix.
-template <class Values>
-void detectPeaks(const PeakDetectionParams& params, Values& a, std::vector<DetectedPeak>& peaks) {
+// Searches `a`, the lowest values of an array of `fullSize` values (positions are scaled to
+// the whole array), and tells whether the search ended at a peak above maxPosition. When it
+// does, it read nothing past that peak's right neighbour, and the peaks are those of the
+// whole array; a search of a shorter `a` that ends otherwise may differ from the whole
+// array's only by peaks at or above the second-to-last value of `a`.
+bool detectPeaks(const PeakDetectionParams& params, std::span<const float> a, std::size_t fullSize,
+                 std::vector<DetectedPeak>& peaks) {
     const int size = static_cast<int>(a.size());
     if (size < 2) throw std::invalid_argument("peak detection: needs at least two values");
     peaks.clear();
-    const float scale = static_cast<float>(params.range) / static_cast<float>(size - 1);
+    const float scale = static_cast<float>(params.range) / static_cast<float>(fullSize - 1);
     const float threshold = static_cast<float>(params.threshold);
     const float maxPosition = static_cast<float>(params.maxPosition);
+    bool stopped = false;
     auto at = [&](int i) { return a[static_cast<size_t>(i)]; };
     // The vertex of the parabola through a maximum and its neighbours.
     auto refined = [&](int i, float& bin, float& value) {
@@ -85,7 +70,10 @@ void detectPeaks(const PeakDetectionParams& params, Values& a, std::vector<Detec
                 value = at(j);
             }
             const float position = bin * scale;
-            if (position > maxPosition) break;
+            if (position > maxPosition) {
+                stopped = true;
+                break;
+            }
             peaks.push_back({position, value});
         }
 
@@ -121,6 +109,7 @@ void detectPeaks(const PeakDetectionParams& params, Values& a, std::vector<Detec
                           });
     }
     peaks.resize(kept);
+    return stopped;
 }
 
 }  // namespace
@@ -128,35 +117,31 @@ void detectPeaks(const PeakDetectionParams& params, Values& a, std::vector<Detec
 PeakDetection::PeakDetection(const PeakDetectionParams& params) : params_(checked(params)) {}
 
 void PeakDetection::compute(std::span<const float> values, std::vector<DetectedPeak>& peaks) const {
-    detectPeaks(params_, values, peaks);
+    detectPeaks(params_, values, values.size(), peaks);
 }
 
 void PeakDetection::compute(MagnitudeSpectrum& values, std::vector<DetectedPeak>& peaks) const {
     const std::size_t size = values.size();
     if (size < 2) throw std::invalid_argument("peak detection: needs at least two values");
     // The bin of maxPosition, rounded up, and a margin for the descent after it: square roots
-    // are cheap, and a search that runs past the margin must start again.
-    const std::size_t kMargin = std::max<std::size_t>(64, size / 4);
+    // are cheap, and a search that runs past the margin needs more.
+    const std::size_t margin = std::max<std::size_t>(64, size / 4);
     const double lastBin = std::ceil(params_.maxPosition / params_.range * static_cast<double>(size - 1));
-    const std::size_t wanted = lastBin + kMargin < static_cast<double>(size) ? static_cast<std::size_t>(lastBin) + kMargin : size;
-    const auto prefix = values.first(wanted);
-    SpectrumPrefix bins{.data = prefix.data(), .ready = prefix.size(), .bins = size};
-    detectPeaks(params_, bins, peaks);
-    if (!bins.overran) return;
+    const std::size_t wanted = lastBin + static_cast<double>(margin) < static_cast<double>(size)
+                                   ? static_cast<std::size_t>(lastBin) + margin
+                                   : size;
+    if (detectPeaks(params_, values.first(wanted), size, peaks) || wanted == size) return;
 
-    // The search went on past the prefix: nothing above it reached the threshold so far.
-    // When nothing from the prefix's last bin up does, the search past it accepts no peak,
-    // and neither do the checks of the two last bins, all of which need a value above the
-    // threshold: the peaks found are the whole answer. (The zeros read past the prefix are
-    // below a threshold of 0 or more too.) Otherwise search the whole spectrum again.
+    // The search reached the end of the low bins without a peak above maxPosition. When no
+    // bin from the second-to-last of them up exceeds the threshold, the whole spectrum's
+    // search accepts nothing past them either (a peak needs a value above it, and so do the
+    // checks of the two last bins): the peaks found are the answer. Else search everything.
     const auto all = values.first(size);
     const float threshold = static_cast<float>(params_.threshold);
-    if (threshold >= 0.0f) {
-        bool above = false;
-        for (std::size_t k = wanted - 1; k < size; ++k) above |= all[k] > threshold;
-        if (!above) return;
-    }
-    detectPeaks(params_, all, peaks);
+    bool above = false;
+    for (std::size_t k = wanted - 2; k < size; ++k) above |= all[k] > threshold;
+    if (!above) return;
+    detectPeaks(params_, all, size, peaks);
 }
 
 }  // namespace korvani::dsp

@@ -7,6 +7,16 @@
 #include <cstddef>
 #include <span>
 
+// The hottest element-wise loops (windowing, magnitudes, filter banks) are built twice where
+// the toolchain can choose a build at run time: for AVX2 and for the baseline. Packed AVX2
+// arithmetic rounds each lane exactly as the scalar and SSE code does, and AVX2 alone brings
+// no fused multiply-add that could change a sum, so both builds give the same values.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define KORVANI_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KORVANI_VECTOR_CLONES
+#endif
+
 // Small reductions shared by the dsp algorithms. Every sum runs in single precision from the
 // first element to the last: the results are compared bit for bit with a reference that
 // accumulates that way, so callers must not swap these for double or pairwise sums.

@@ -6,6 +6,8 @@
 // results match; a subset of its window types, always symmetric, built once per instance.
 #include "dsp/spectral/windowing.h"
 
+#include "dsp/spectral/vector_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -90,7 +92,7 @@ void Windowing::apply(std::span<const float> frame, std::vector<float>& out) con
     apply(frame, std::span<float>(out));
 }
 
-void Windowing::apply(std::span<const float> frame, std::span<float> out) const {
+KORVANI_VECTOR_CLONES void Windowing::apply(std::span<const float> frame, std::span<float> out) const {
     const int size = params_.size;
     const float* w = window_->data();
     const float* x = frame.data();
