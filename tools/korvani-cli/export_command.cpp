@@ -295,7 +295,7 @@ int exportWavs(const Options& options, const QStringList& files, QTextStream& ou
         return 1;
     }
     const QDir dir(options.outDir);
-    const Parallelism parallel = Parallelism::of(options.jobs);
+    const Parallelism parallel = Parallelism::of(options.jobs, files.size());
     EntryNames names;
     bool allExported = true;
     InterruptWatch interrupts;
