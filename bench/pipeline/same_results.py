@@ -191,7 +191,9 @@ def main():
     # Copies, so a rebuild while the comparison runs cannot change a side halfway.
     for side in ("before", "after"):
         copy = pathlib.Path(args.work) / f"korvani-cli-{side}"
-        shutil.copy2(getattr(args, side), copy)
+        partial = copy.with_name(copy.name + ".partial")
+        shutil.copy2(getattr(args, side), partial)
+        partial.replace(copy)  # a copy still running elsewhere keeps its own file
         setattr(args, side, str(copy))
     differing, statuses = [], {}
     for path in files:
