@@ -77,10 +77,11 @@ Result<SourceId> AudioEngine::startSource(SharedAudio audio, double when, std::i
     return command.id;
 }
 
-void AudioEngine::stopSource(SourceId id) {
+void AudioEngine::stopSource(SourceId id, std::optional<double> at) {
     EngineCommand command;
     command.kind = EngineCommand::Kind::StopSource;
     command.id = id;
+    command.frame = at ? frameAt(*at) : 0;  // a frame already past: at once
     send(command);
 }
 
@@ -147,12 +148,9 @@ void AudioEngine::apply(const EngineCommand& command) {
         break;
     }
     case EngineCommand::Kind::StopSource:
-        for (Slot& slot : slots_) {
-            if (slot.source && slot.id == command.id) {
-                giveBack(slot.id, slot.source, false);
-                slot = {};
-            }
-        }
+        // Marked here and carried out where the source is mixed, to the frame.
+        for (Slot& slot : slots_)
+            if (slot.source && slot.id == command.id) slot.stopFrame = command.frame;
         break;
     case EngineCommand::Kind::StartVoice: {
         auto free = std::find_if(voices_.begin(), voices_.end(), [](const ClickVoice& voice) { return !voice.active(); });
@@ -181,8 +179,12 @@ void AudioEngine::mix(std::int64_t firstFrame, float* interleaved, int frames) {
     std::fill_n(right_.begin(), frames, 0.0f);
     std::fill_n(clicks_.begin(), frames, 0.0f);
     for (Slot& slot : slots_) {
-        if (slot.source && !slot.source->render(firstFrame, left_.data(), right_.data(), frames)) {
-            giveBack(slot.id, slot.source, true);
+        if (!slot.source) continue;
+        // A stop inside this chunk ends the source on its frame.
+        const std::int64_t until = std::clamp<std::int64_t>(slot.stopFrame - firstFrame, 0, frames);
+        const bool ended = until > 0 && !slot.source->render(firstFrame, left_.data(), right_.data(), static_cast<int>(until));
+        if (ended || until < frames) {
+            giveBack(slot.id, slot.source, ended);
             slot = {};
         }
     }

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -57,8 +58,10 @@ public:
     // end or round `loop`. Fails when the engine already holds kMaxSources sources or the
     // resampler cannot be set up.
     Result<SourceId> startSource(SharedAudio audio, double when, std::int64_t offset, std::optional<LoopRange> loop);
-    // Stops a source at once; a source that has already ended is ignored.
-    void stopSource(SourceId id);
+    // Stops a source at once, or at clock time `at` (its last frame is the one before):
+    // a source stopped at the moment another starts hands over without a gap. A source
+    // that has already ended is ignored.
+    void stopSource(SourceId id, std::optional<double> at = std::nullopt);
     // A square-wave click of `frequency` from `at` to `stopAt` under the click envelope up
     // to `peak`, into the click bus. Fails only when the command queue is full.
     Result<VoiceId> scheduleClick(double at, double stopAt, double frequency, double peak);
@@ -106,6 +109,7 @@ private:
     struct Slot {
         SourceId id = 0;
         BufferSource* source = nullptr;
+        std::int64_t stopFrame = std::numeric_limits<std::int64_t>::max();
     };
     std::array<Slot, kMaxSources> slots_{};
     std::array<ClickVoice, kMaxVoices> voices_{};

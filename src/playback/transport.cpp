@@ -38,7 +38,9 @@ Status Transport::play(const PlaybackTrack& track) {
 
 void Transport::stop() {
     metronome_.clear();
-    if (source_) output_.engine().stopSource(*source_);
+    // At the moment a start now would begin, not at once: stopping one slice and playing
+    // the next then hands over on one frame instead of leaving the start lead silent.
+    if (source_) output_.engine().stopSource(*source_, output_.engine().currentTime() + output_.startLead());
     source_.reset();
 }
 

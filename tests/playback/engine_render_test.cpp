@@ -101,6 +101,30 @@ TEST(EngineRender, StopSilencesTheSourceAtOnceWithoutAnEndNotice) {
     output.renderBlock();
 }
 
+// A stop at the frame another source starts on hands over on that frame: every frame
+// before it from the old source, every frame from it from the new one, none silent, none
+// doubled, also when the frame falls inside a block or both were sent before it came.
+TEST(EngineRender, ScheduledStopHandsOverToTheNextSourceOnOneFrame) {
+    for (const std::int64_t handover : {std::int64_t{300}, std::int64_t{512}, std::int64_t{1000}}) {
+        OfflineRenderer output(kRate);
+        const SharedAudio first = rampAudio(kRate, 100000, 1);
+        const SharedAudio second = rampAudio(kRate, 100000, 1);
+        const auto old = output.engine().startSource(first, 0, 0, std::nullopt);
+        ASSERT_TRUE(old);
+        output.renderFrames(256);
+        const double at = static_cast<double>(handover) / kRate;
+        ASSERT_TRUE(output.engine().startSource(second, at, 5000, std::nullopt));
+        output.engine().stopSource(*old, at);
+        output.renderFrames(2048 - 256);
+        for (std::int64_t f = 0; f < 2048; ++f) {
+            const float expected = f < handover ? first->channels[0][static_cast<std::size_t>(f)]
+                                                : second->channels[0][static_cast<std::size_t>(5000 + f - handover)];
+            ASSERT_EQ(output.left()[static_cast<std::size_t>(f)], expected) << "handover " << handover << " frame " << f;
+        }
+        EXPECT_TRUE(output.engine().takeEndedSources().empty());
+    }
+}
+
 // A start time the clock has already passed (the request raced a block): the source comes
 // in where it would be by now, so the play head computed from the clock stays right.
 TEST(EngineRender, LateStartKeepsThePositionOnTheClock) {
