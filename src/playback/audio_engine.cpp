@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "playback/audio_engine.h"
+#include "playback/playback_texts.h"
 
 #include "playback/buffer_source.h"
 
@@ -63,7 +64,7 @@ void AudioEngine::collectReturned() {
 Result<SourceId> AudioEngine::startSource(SharedAudio audio, double when, std::int64_t offset,
                                           std::optional<LoopRange> loop) {
     collectReturned();
-    if (sourcesHandedOver_ >= kMaxSources) return Error{QStringLiteral("too many sources playing")};
+    if (sourcesHandedOver_ >= kMaxSources) return Error{texts::tooManySources()};
     auto made = BufferSource::create({std::move(audio), frameAt(when), offset, loop}, sampleRate_, kRenderChunk);
     if (!made) return made.error();
     std::unique_ptr<BufferSource> source = std::move(*made);
@@ -71,7 +72,7 @@ Result<SourceId> AudioEngine::startSource(SharedAudio audio, double when, std::i
     command.kind = EngineCommand::Kind::StartSource;
     command.id = nextId_++;
     command.source = source.get();
-    if (!send(command)) return Error{QStringLiteral("audio output not responding")};
+    if (!send(command)) return Error{texts::outputNotResponding()};
     source.release();  // the render thread holds it until it hands it back
     ++sourcesHandedOver_;
     return command.id;
@@ -93,7 +94,7 @@ Result<VoiceId> AudioEngine::scheduleClick(double at, double stopAt, double freq
     command.endFrame = frameAt(stopAt);
     command.value = frequency;
     command.extra = peak;
-    if (!send(command)) return Error{QStringLiteral("audio output not responding")};
+    if (!send(command)) return Error{texts::outputNotResponding()};
     return command.id;
 }
 

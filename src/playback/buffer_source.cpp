@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "playback/buffer_source.h"
+#include "playback/playback_texts.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ BufferSource::BufferSource(SourceSpec spec)
 
 Result<std::unique_ptr<BufferSource>> BufferSource::create(SourceSpec spec, double outputRate, int maxFrames) {
     if (!spec.audio || spec.audio->channelCount() < 1 || spec.audio->channelCount() > 2 || spec.audio->sampleRate <= 0)
-        return Error{QStringLiteral("no audio to play")};
+        return Error{texts::noAudioToPlay()};
     std::unique_ptr<BufferSource> source(new BufferSource(std::move(spec)));
     const auto channels = static_cast<std::size_t>(source->spec_.audio->channelCount());
     source->scratch_.assign(channels, std::vector<float>(static_cast<std::size_t>(maxFrames)));

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "playback/rtaudio_output.h"
+#include "playback/playback_texts.h"
 
 #include <rtaudio/RtAudio.h>
 
@@ -66,12 +67,12 @@ Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings
         output->device_ = std::make_unique<RtAudio>(preferredApi());
         RtAudio& device = *output->device_;
         device.showWarnings(false);
-        if (device.getDeviceCount() == 0) return Error{QStringLiteral("no audio output device")};
+        if (device.getDeviceCount() == 0) return Error{texts::noAudioOutputDevice()};
         RtAudio::StreamParameters parameters;
         parameters.deviceId = device.getDefaultOutputDevice();
         parameters.nChannels = kChannels;
         const RtAudio::DeviceInfo info = device.getDeviceInfo(parameters.deviceId);
-        if (!info.probed || info.outputChannels < kChannels) return Error{QStringLiteral("no stereo audio output device")};
+        if (!info.probed || info.outputChannels < kChannels) return Error{texts::noStereoOutputDevice()};
         unsigned rate = settings.sampleRate;
         if (rate == 0) rate = info.preferredSampleRate != 0 ? info.preferredSampleRate : 48000;
 
@@ -85,7 +86,7 @@ Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings
                           output->engine_.get(), &options, &streamFailed);
         if (device.getStreamSampleRate() != rate) {
             device.closeStream();
-            return Error{QStringLiteral("audio output refused %1 Hz").arg(rate)};
+            return Error{texts::outputRefusedRate()};
         }
         // Some backends report no latency; their queue of buffers is the least there is.
         const long reported = device.getStreamLatency();
@@ -95,12 +96,12 @@ Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings
         // Two callbacks' worth: the one being rendered when the command is sent, and the next.
         output->startLead_ = 2.0 * static_cast<double>(bufferFrames) / rate;
         device.startStream();
-        if (!device.isStreamRunning()) return Error{QStringLiteral("audio output did not start")};
+        if (!device.isStreamRunning()) return Error{texts::outputDidNotStart()};
         waitForSteadyClock(*output->engine_);
     } catch (const RtAudioError& error) {
-        return Error{errorText(error)};
+        return Error{errorText(error), FailureKind::Verbatim};
     } catch (const std::exception& error) {
-        return Error{QString::fromLocal8Bit(error.what())};
+        return Error{QString::fromLocal8Bit(error.what()), FailureKind::Verbatim};
     }
     return output;
 }
@@ -119,14 +120,14 @@ RtAudioOutput::~RtAudioOutput() {
 
 Status RtAudioOutput::resume() {
     try {
-        if (!device_->isStreamOpen()) return Error{QStringLiteral("audio output closed")};
+        if (!device_->isStreamOpen()) return Error{texts::outputClosed()};
         if (!device_->isStreamRunning()) {
             device_->startStream();
-            if (!device_->isStreamRunning()) return Error{QStringLiteral("audio output did not start")};
+            if (!device_->isStreamRunning()) return Error{texts::outputDidNotStart()};
             waitForSteadyClock(*engine_);
         }
     } catch (const RtAudioError& error) {
-        return Error{errorText(error)};
+        return Error{errorText(error), FailureKind::Verbatim};
     }
     return succeeded();
 }

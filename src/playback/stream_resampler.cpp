@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "playback/stream_resampler.h"
+#include "playback/playback_texts.h"
 
 #include <soxr.h>
 
@@ -30,7 +31,7 @@ StreamResampler::~StreamResampler() {
 Result<std::unique_ptr<StreamResampler>> StreamResampler::create(FrameCursor& cursor, int channels, double inRate,
                                                                  double outRate, int maxFrames) {
     if (channels <= 0 || !(inRate > 0) || !(outRate > 0) || maxFrames <= 0)
-        return Error{QStringLiteral("bad resampler format")};
+        return Error{texts::resamplerNotReady()};
     std::unique_ptr<StreamResampler> resampler(new StreamResampler(cursor, channels, maxFrames));
     const auto count = static_cast<std::size_t>(channels);
     // libsoxr asks for input in pieces of at most this many frames.
@@ -50,10 +51,10 @@ Result<std::unique_ptr<StreamResampler>> StreamResampler::create(FrameCursor& cu
     // One thread: the render thread must not fan out into a thread pool.
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     resampler->soxr_ = soxr_create(inRate, outRate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime);
-    if (error) return Error{QStringLiteral("cannot set up resampler: %1").arg(QString::fromUtf8(error))};
+    if (error) return Error{texts::resamplerNotReady()};
     error = soxr_set_input_fn(resampler->soxr_, &StreamResampler::supply,
                               resampler.get(), inputFrames);
-    if (error) return Error{QStringLiteral("cannot set up resampler: %1").arg(QString::fromUtf8(error))};
+    if (error) return Error{texts::resamplerNotReady()};
 
     // Prime: run it now, in pulls of the render thread's size, and keep what it gives.
     resampler->primed_.assign(count, {});

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
 #include "playback/transport.h"
+#include "playback/playback_texts.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ std::optional<PlaybackAnchor> Transport::anchor() const {
 Status Transport::play(const PlaybackTrack& track) {
     stop();
     if (!track.audio || track.audio->frames() <= 0 || track.audio->sampleRate <= 0)
-        return Error{QStringLiteral("no audio to play")};
+        return Error{texts::noAudioToPlay()};
     if (Status resumed = output_.resume(); !resumed) return resumed;
     metronome_.applyMixer();
 

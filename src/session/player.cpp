@@ -4,6 +4,7 @@
 #include "session/player.h"
 
 #include "session/session.h"
+#include "playback/playback_texts.h"
 #include "session/session_texts.h"
 #include "session/track.h"
 
@@ -47,9 +48,9 @@ Player::~Player() {
 
 bool Player::ensureOutput() {
     if (output_) return true;
-    Result<std::unique_ptr<AudioOutput>> made = makeOutput_ ? makeOutput_() : Error{QStringLiteral("no audio output")};
+    Result<std::unique_ptr<AudioOutput>> made = makeOutput_ ? makeOutput_() : Error{texts::noAudioOutput()};
     if (!made) {
-        emit notice(texts::playbackFailed(made.message()));
+        emit playbackFailed(made.error());
         return false;
     }
     output_ = std::move(made).value();
@@ -87,7 +88,7 @@ void Player::play() {
     started_ = playbackTrack(*track);
     if (Status started = transport_->play(started_); !started) {
         transport_->stop();
-        emit notice(texts::playbackFailed(started.message()));
+        emit playbackFailed(started.error());
         emit stateChanged();
         return;
     }

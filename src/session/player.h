@@ -64,7 +64,9 @@ signals:
     void stateChanged();
     // Each display frame while playing: redraw the play head.
     void frame();
-    void notice(const QString& text);
+    // The audio output could not play: the notice "Wiedergabe nicht möglich: <why>", whose
+    // words the window decides by the failure's kind (the device library's stay as they are).
+    void playbackFailed(const Error& error);
 
 private:
     bool ensureOutput();

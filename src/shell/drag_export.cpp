@@ -47,7 +47,7 @@ Result<QString> writeDragExport(const QString& folder, const ExportRequest& requ
     const QString path = QDir(folder).filePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return Error{file.errorString()};
+        return Error{file.errorString(), FailureKind::Verbatim};
     return path;
 }
 

@@ -34,7 +34,7 @@ SaveDialogOptions dialogOptions(const QString& defaultName, const QString& exten
 Result<QString> toFilePath(const QUrl& chosen, bool german) {
     if (chosen.isLocalFile() && !chosen.toLocalFile().isEmpty()) return chosen.toLocalFile();
     const QString shown = chosen.toDisplayString();
-    return Error{texts::notAFileSystemPath(german, shown)};
+    return Error{texts::notAFileSystemPath(german, shown), FailureKind::Verbatim};
 }
 
 QString textArgument(const NativeCall& call, const QString& name) {
@@ -48,7 +48,7 @@ NativeReply chooseExportPath(PendingExportPath& pending, SaveDialog& dialog, con
     const bool german = isGerman(language);
     const QString normalized = asciiLower(extension);
     if (normalized != QLatin1String("wav") && normalized != QLatin1String("zip"))
-        return Error{texts::unsupportedExportExtension(german)};
+        return Error{texts::unsupportedExportExtension(german), FailureKind::Verbatim};
 
     // The dialog runs without the lock; only its answer is stored under it.
     SaveDialogOptions options = dialogOptions(defaultName, normalized, german);
@@ -69,7 +69,8 @@ NativeReply chooseExportPath(PendingExportPath& pending, SaveDialog& dialog, con
         path = std::move(converted).value();
     });
     if (!locked)
-        return Error{german ? texts::exportPathNotLocked() : nativeErrors::couldNotLockExportPath()};
+        return Error{german ? texts::exportPathNotLocked() : nativeErrors::couldNotLockExportPath(),
+                     FailureKind::ExportPathNotLocked};
     if (conversionFailure) return *conversionFailure;
     if (chosen && folder != nullptr) folder->remember(chosen->toLocalFile());
     return QVariant(chosen.has_value());
@@ -91,8 +92,8 @@ void SaveFolder::remember(const QString& chosenFile) {
 std::variant<NativeReply, NativeCommandTable::Rest> beginWritePendingExport(PendingExportPath& pending,
                                                                              const QByteArray& bytes) {
     const std::optional<std::optional<QString>> taken = pending.take();
-    if (!taken) return NativeReply(Error{nativeErrors::couldNotLockExportPath()});
-    if (!*taken) return NativeReply(Error{nativeErrors::noExportPathSelected()});
+    if (!taken) return NativeReply(Error{nativeErrors::couldNotLockExportPath(), FailureKind::ExportPathNotLocked});
+    if (!*taken) return NativeReply(Error{nativeErrors::noExportPathSelected(), FailureKind::NoExportPathSelected});
     // Written without the lock: the path is already out of the shared slot.
     return NativeCommandTable::Rest([path = **taken, bytes](std::stop_token) -> NativeReply {
         const Status written = writeWholeFile(path, bytes);
@@ -122,7 +123,7 @@ void addExportCommands(NativeCommandTable& table, PendingExportPath& pending, Sa
     NativeCommandTable::Command write;
     write.runs = NativeCommandTable::Runs::BeginsAtOnce;
     write.rawPayload = true;
-    write.notRawMessage = nativeErrors::expectedRawBytes();
+    write.notRaw = Error{nativeErrors::expectedRawBytes(), FailureKind::NotRawBytes};
     write.begin = [&pending](const NativeCall& call) {
         return beginWritePendingExport(pending, std::get<QByteArray>(call.payload));
     };

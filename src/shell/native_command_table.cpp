@@ -12,16 +12,16 @@ namespace {
 
 Status checkArguments(const QString& name, const NativeCommandTable::Command& command, const NativeCall& call) {
     if (command.rawPayload) {
-        if (!std::holds_alternative<QByteArray>(call.payload)) return Error{command.notRawMessage};
+        if (!std::holds_alternative<QByteArray>(call.payload)) return command.notRaw;
         return succeeded();
     }
     const QVariantMap* arguments = std::get_if<QVariantMap>(&call.payload);
-    if (arguments == nullptr) return Error{QStringLiteral("Command %1 takes named arguments.").arg(name)};
+    if (arguments == nullptr) return Error{QStringLiteral("Command %1 takes named arguments.").arg(name), FailureKind::Verbatim};
     for (const QString& argument : command.textArguments) {
         const auto it = arguments->find(argument);
-        if (it == arguments->end()) return Error{QStringLiteral("Command %1 needs the argument %2.").arg(name, argument)};
+        if (it == arguments->end()) return Error{QStringLiteral("Command %1 needs the argument %2.").arg(name, argument), FailureKind::Verbatim};
         if (it->metaType().id() != QMetaType::QString)
-            return Error{QStringLiteral("Argument %2 of command %1 must be text.").arg(name, argument)};
+            return Error{QStringLiteral("Argument %2 of command %1 must be text.").arg(name, argument), FailureKind::Verbatim};
     }
     return succeeded();
 }
@@ -47,7 +47,7 @@ QStringList NativeCommandTable::names() const {
 void NativeCommandTable::invoke(NativeCall call, std::function<void(NativeReply)> done) {
     const auto it = commands_.find(call.command);
     if (it == commands_.end())
-        return deliver(std::move(done), Error{QStringLiteral("Unknown native command: %1").arg(call.command)});
+        return deliver(std::move(done), Error{QStringLiteral("Unknown native command: %1").arg(call.command), FailureKind::Verbatim});
     const Command& command = it->second;
     if (const Status checked = checkArguments(it->first, command, call); !checked)
         return deliver(std::move(done), checked.error());

@@ -37,7 +37,7 @@ public:
         Runs runs = Runs::AtOnce;
         QStringList textArguments;   // named text arguments the call must carry
         bool rawPayload = false;     // the call carries raw bytes instead of named arguments
-        QString notRawMessage;       // the failure when a raw-payload command gets named arguments
+        Error notRaw;                // the failure when a raw-payload command gets named arguments
         // `stop` is raised when the table goes (the program quits); background commands that
         // wait on a server or a dialog end early on it. Commands run at once get a token
         // that is never raised.

@@ -4,13 +4,13 @@
 #include "shell/shell_app.h"
 
 #include "core/analysis/key_names.h"
+#include "jobs/runtime/job.h"
 #include "playback/rtaudio_output.h"
 #include "session/about.h"
 #include "session/diagnostic_log.h"
 #include "session/preferences.h"
 #include "session/session.h"
 #include "session/track_analysis_stage.h"
-#include "jobs/runtime/job.h"
 #include "shell/drag_export.h"
 #include "shell/export_commands.h"
 #include "shell/native_command_table.h"
@@ -23,6 +23,7 @@
 #include "shell/widget_update_dialog.h"
 #include "ui/fonts/fonts.h"
 #include "ui/i18n/language.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/export_flow.h"
 #include "ui/model/save_flow.h"
 #include "ui/model/update_request.h"
@@ -143,6 +144,8 @@ ShellApp::Outcome ShellApp::start(const QStringList& arguments, const QString& w
 void ShellApp::createWindow() {
     language_ = options_.language.isEmpty() ? detectSystemLanguage() : options_.language;
     qtTranslations_ = installQtTranslations(language_);
+    // Decided once, before the first text is made.
+    setInterfaceLanguage(language_);
     fonts::loadFonts();
     if (options_.preferences == nullptr) {
         ownPreferences_ = std::make_unique<SettingsPreferences>();

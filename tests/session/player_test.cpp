@@ -7,6 +7,7 @@
 #include "session/loop_preview.h"
 #include "session/player.h"
 #include "session/session_texts.h"
+#include "playback/playback_texts.h"
 #include "event_loop.h"
 #include "fixtures.h"
 #include "session_harness.h"
@@ -54,7 +55,8 @@ struct PlayerFixture {
         f.stage->answer(success(120, "A Minor"));
         f.session->select(f.at(0).id);
         player = std::make_unique<Player>(*f.session, std::move(factory));
-        QObject::connect(player.get(), &Player::notice, [this](const QString& text) { notices << text; });
+        QObject::connect(player.get(), &Player::playbackFailed,
+                         [this](const Error& error) { notices << texts::playbackFailed(error.message); });
     }
     static Player::OutputFactory offline() {
         return [] { return Result<std::unique_ptr<AudioOutput>>(std::make_unique<OfflineRenderer>(kRate)); };
@@ -122,10 +124,10 @@ TEST(Player, NaturalEndStopsAndTheOutputFailureIsANotice) {
     EXPECT_TRUE(testing::waitUntil([&] { return !p.player->playing(); }, 5000));
     EXPECT_TRUE(p.f.session->playing().isEmpty());
 
-    PlayerFixture broken(1.0, [] { return Result<std::unique_ptr<AudioOutput>>(Error{QStringLiteral("no audio output device")}); });
+    PlayerFixture broken(1.0, [] { return Result<std::unique_ptr<AudioOutput>>(Error{texts::noAudioOutputDevice()}); });
     broken.player->pressPlay();
     EXPECT_FALSE(broken.player->playing());
-    EXPECT_EQ(broken.notices, QStringList{QStringLiteral("Wiedergabe nicht möglich: no audio output device")});
+    EXPECT_EQ(broken.notices, QStringList{texts::playbackFailed(texts::noAudioOutputDevice())});
 }
 
 // A loop fitted onto a new grid while it plays restarts on its new bounds; a loop that no

@@ -12,10 +12,22 @@
 
 namespace korvani {
 
-// A failure as the user sees it: one line of text, German, which is also its identity
-// (the English form is looked up from it when the text is shown).
+// What a failure is, beside its words: callers decide by this, never by comparing texts.
+enum class FailureKind {
+    Own,       // one of the program's own texts, German: its English is looked up when shown
+    Verbatim,  // words shown as they are: the operating system's or a library's, or a text
+               // already made in the language that was asked for (the native commands')
+    // The native saving failures that the save flow names in its own words.
+    NotRawBytes,
+    ExportPathNotLocked,
+    NoExportPathSelected,
+};
+
+// A failure as the user sees it: one line of text and what kind of failure it is. The
+// program's own texts are German, which is also their identity.
 struct Error {
     QString message;
+    FailureKind kind = FailureKind::Own;
 
     friend bool operator==(const Error&, const Error&) = default;
 };
@@ -28,7 +40,9 @@ public:
     Result(T value) : state_(std::move(value)) {}
     Result(Error error) : state_(std::move(error)) {}
 
-    static Result failure(QString message) { return Result(Error{std::move(message)}); }
+    static Result failure(QString message, FailureKind kind = FailureKind::Own) {
+        return Result(Error{std::move(message), kind});
+    }
 
     bool ok() const { return std::holds_alternative<T>(state_); }
     explicit operator bool() const { return ok(); }
@@ -64,7 +78,7 @@ Result<T> catchingFailures(F&& step) {
     try {
         return step();
     } catch (const std::exception& e) {
-        return Result<T>::failure(QString::fromLocal8Bit(e.what()));
+        return Result<T>::failure(QString::fromLocal8Bit(e.what()), FailureKind::Verbatim);
     } catch (...) {
         return Result<T>::failure(QStringLiteral("unknown error"));
     }

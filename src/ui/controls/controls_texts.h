@@ -5,7 +5,7 @@
 
 #include <QString>
 
-// The shared controls' own texts, German; the translation shows them in English.
+// The shared controls' own texts, German; shown through `shown` in the interface's language.
 namespace korvani::texts {
 
 // What a drop-down shows while none of its options is selected.

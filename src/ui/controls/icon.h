@@ -18,8 +18,8 @@ namespace korvani {
 void paintIcon(QPainter& painter, const QRectF& box, const QString& name, int pixelSize, const QColor& colour,
                theme::IconStyle style = theme::IconStyle::Outlined);
 
-// A painted icon. The ligature name is never its text, so it never reaches a screen reader
-// or the translation; decorative icons stay nameless.
+// A painted icon. The ligature name is never its text, so it never reaches a screen reader;
+// decorative icons stay nameless.
 class IconGlyph : public QWidget {
     Q_OBJECT
 

@@ -22,6 +22,12 @@ void Meter::setLevel(const QString& level) {
     update();
 }
 
+void Meter::setValueText(const QString& text) {
+    // The progress bar's text is its format with %p, %v and %m filled in; a tier has none.
+    const QString format = text.isEmpty() ? QStringLiteral("%p%") : text;
+    if (format != this->format()) setFormat(format);
+}
+
 void Meter::paintEvent(QPaintEvent*) {
     using namespace theme;
     QPainter painter(this);

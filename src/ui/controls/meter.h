@@ -18,6 +18,9 @@ public:
     // "high" and "evidence" fill with the accent, "mid" and "low" with their warning colours.
     void setLevel(const QString& level);
     const QString& level() const { return level_; }
+    // What assistive technology reads as the value (the key meter's tier); empty gives the
+    // per cent.
+    void setValueText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -71,14 +71,6 @@ void Notice::showNotice(const QString& text) {
     }
 }
 
-void Notice::replaceText(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
-    setAccessibleName(text);
-    place();
-    update();
-}
-
 void Notice::fadeOut() {
     showing_ = false;
     fade_.stop();

@@ -17,8 +17,7 @@ namespace korvani {
 // starts the stay again. It takes no clicks and is announced to assistive technology.
 class Notice : public QWidget {
     Q_OBJECT
-    // The shown text; writing it (as the translation does) changes the words only, not the timing.
-    Q_PROPERTY(QString text READ text WRITE replaceText)
+    Q_PROPERTY(QString text READ text)
 
 public:
     static constexpr std::chrono::milliseconds kStay{5500};
@@ -26,9 +25,9 @@ public:
 
     explicit Notice(QWidget* window, std::chrono::milliseconds stay = kStay);
 
+    // `text` is already in the interface's language.
     void showNotice(const QString& text);
     const QString& text() const { return text_; }
-    void replaceText(const QString& text);
     // Shown or fading in; false once it has begun to fade out.
     bool isShowing() const { return showing_; }
     // Time left before the fade-out begins, or -1 when nothing is shown.

@@ -8,6 +8,7 @@
 #include "ui/controls/frames.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/popup_manager.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/focus_rules.h"
 #include "ui/theme/theme.h"
 
@@ -194,12 +195,10 @@ int Select::sidePadding() const { return style_ == Style::Card ? 0 : size::selec
 
 void Select::sync() {
     const qsizetype selected = source_->selectedIndex();
-    const QString shown = selected >= 0 ? source_->options()[selected].text : texts::chooseOption();
-    // Compared with what was last set, not with text(): the translation may have rewritten it.
-    if (!syncedOnce_ || shown != syncedText_) {
+    const QString text = selected >= 0 ? source_->options()[selected].text : QString(shown(texts::chooseOption()));
+    if (!syncedOnce_ || text != this->text()) {
         syncedOnce_ = true;
-        syncedText_ = shown;
-        setText(shown);
+        setText(text);
         updateGeometry();
     }
     if (isEnabled() != source_->isEnabled()) {

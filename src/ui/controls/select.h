@@ -16,8 +16,7 @@ namespace korvani {
 class PopupManager;
 
 // One row of an open drop-down list: the option's text, and a check at its right end when it
-// is the selected one. A button underneath, so the translation and assistive technology read
-// its text; the list item role and the selected state say what it is.
+// is the selected one. A button underneath, so assistive technology reads its text; the list item role and the selected state say what it is.
 class SelectItem : public QAbstractButton {
     Q_OBJECT
 
@@ -123,7 +122,6 @@ private:
     QWidget* content_ = nullptr;
     QList<SelectItem*> items_;
     QList<QPointer<QWidget>> watched_;
-    QString syncedText_;
     bool syncedOnce_ = false;
     int trailingRoom_ = 0;
 };

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "ui/i18n/shown_text.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
@@ -13,11 +15,13 @@ namespace korvani {
 
 class PopupManager;
 
-// One entry of a split button's menu: a label in bold over a description in small type.
+// One entry of a split button's menu: a label in bold over a description in small type,
+// both already in the interface's language; the description is also the item's accessible
+// description.
 struct MenuEntry {
     QString id;
-    QString label;
-    QString description;
+    ShownText label;
+    ShownText description;
 };
 
 // An item of the open menu; the active one shows its label in the accent. Hover repaints

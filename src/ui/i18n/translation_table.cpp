@@ -8,8 +8,8 @@
 #include "jobs/analysis/analysis_texts.h"
 #include "jobs/export/export_texts.h"
 #include "jobs/keycheck/keycheck_texts.h"
+#include "playback/playback_texts.h"
 #include "session/session_texts.h"
-#include "ui/model/model_texts.h"
 
 #include <QHash>
 
@@ -22,25 +22,25 @@ std::vector<TranslationEntry> buildTable() {
         {QStringLiteral("Audiodateien hinzufügen"), QStringLiteral("Add audio files")},
         {QStringLiteral("Track hinzufügen"), QStringLiteral("Add track")},
         {QStringLiteral("oder Audiodatei hier ablegen"), QStringLiteral("or drop an audio file here")},
-        {texts::noTracksYet(), QStringLiteral("No tracks yet.")},
-        {texts::addSomeFiles(), QStringLiteral("Add MP3, WAV, FLAC, OGG/OPUS, M4A or AAC.")},
+        {QStringLiteral("Noch keine Tracks."), QStringLiteral("No tracks yet.")},
+        {QStringLiteral("MP3, WAV, FLAC, OGG/OPUS, M4A oder AAC hinzufügen."), QStringLiteral("Add MP3, WAV, FLAC, OGG/OPUS, M4A or AAC.")},
         {QStringLiteral("Session als ZIP"), QStringLiteral("Session as ZIP")},
         {QStringLiteral("Track hinzufügen und loslegen."), QStringLiteral("Add a track and get started.")},
         {QStringLiteral("BPM, Tonart und Sample 0 werden automatisch analysiert."),
          QStringLiteral("BPM, key and Sample 0 are analyzed automatically.")},
         {QStringLiteral("Die Audiodatei bleibt lokal auf deinem Gerät."),
          QStringLiteral("The audio file stays on your device.")},
-        {texts::prepareTrack(), QStringLiteral("PREPARE TRACK")},
+        {QStringLiteral("TRACK VORBEREITEN"), QStringLiteral("PREPARE TRACK")},
         {QStringLiteral("BPM und Tonart neu ermitteln; manuelle Werte werden bei Erfolg ersetzt."),
          QStringLiteral("Reanalyze BPM and key; manual values are replaced when detection succeeds.")},
         {QStringLiteral("Erneut analysieren"), QStringLiteral("Reanalyze")},
         {QStringLiteral("Track entfernen"), QStringLiteral("Remove track")},
-        {texts::halveOrDouble(), QStringLiteral("Halve or double tempo")},
-        {texts::halfTempo(), QStringLiteral("Half tempo")},
-        {texts::doubleTempo(), QStringLiteral("Double tempo")},
-        {texts::thirdsGroup(), QStringLiteral("Multiply tempo by 3/2 or 2/3")},
-        {texts::threeHalvesTempo(), QStringLiteral("Tempo × 3/2 (e.g. 90 → 135)")},
-        {texts::twoThirdsTempo(), QStringLiteral("Tempo × 2/3 (e.g. 135 → 90)")},
+        {QStringLiteral("Tempo halbieren oder verdoppeln"), QStringLiteral("Halve or double tempo")},
+        {QStringLiteral("Halbes Tempo"), QStringLiteral("Half tempo")},
+        {QStringLiteral("Doppeltes Tempo"), QStringLiteral("Double tempo")},
+        {QStringLiteral("Tempo mal 3/2 oder 2/3"), QStringLiteral("Multiply tempo by 3/2 or 2/3")},
+        {QStringLiteral("Tempo × 3/2 (z. B. 90 → 135)"), QStringLiteral("Tempo × 3/2 (e.g. 90 → 135)")},
+        {QStringLiteral("Tempo × 2/3 (z. B. 135 → 90)"), QStringLiteral("Tempo × 2/3 (e.g. 135 → 90)")},
         {QStringLiteral("Sicherheit der BPM-Erkennung"), QStringLiteral("BPM detection confidence")},
         {QStringLiteral("TONART / KEY"), QStringLiteral("KEY")},
         {QStringLiteral("Nächste und harmonisch passende Tonarten"),
@@ -62,15 +62,15 @@ std::vector<TranslationEntry> buildTable() {
          QStringLiteral("Headroom would silence the track: a single outlier towers over everything else. "
                         "Export without headroom.")},
         {QStringLiteral("Harmonisch"), QStringLiteral("Harmonic")},
-        {texts::keyBySection(), QStringLiteral("Key by section")},
+        {QStringLiteral("Tonart je Abschnitt"), QStringLiteral("Key by section")},
         {QStringLiteral("Startpunkt & Grid"), QStringLiteral("Start point & Grid")},
         {QStringLiteral("Ab Schnitt abspielen"), QStringLiteral("Play from cut")},
         {QStringLiteral("Metronom zum aktuellen BPM-Wert"), QStringLiteral("Metronome at the current BPM")},
         {QStringLiteral("Metronom"), QStringLiteral("Metronome")},
         {QStringLiteral("Audio"), QStringLiteral("Audio")},
-        {texts::thresholdSensitive(), QStringLiteral("−72 dB · sensitive")},
-        {texts::thresholdNormal(), QStringLiteral("−60 dB · normal")},
-        {texts::thresholdStrict(), QStringLiteral("−48 dB · strict")},
+        {QStringLiteral("−72 dB · empfindlich"), QStringLiteral("−72 dB · sensitive")},
+        {QStringLiteral("−60 dB · normal"), QStringLiteral("−60 dB · normal")},
+        {QStringLiteral("−48 dB · strikt"), QStringLiteral("−48 dB · strict")},
         {QStringLiteral("Optionaler Export-Headroom"), QStringLiteral("Optional export headroom")},
         {QStringLiteral("Exportpegel unverändert lassen"), QStringLiteral("Leave export level unchanged")},
         {QStringLiteral("Nur wenn nötig auf maximal −6 dBFS absenken"),
@@ -113,7 +113,7 @@ std::vector<TranslationEntry> buildTable() {
         {QStringLiteral("Klick"), QStringLiteral("Click")},
         {QStringLiteral("Bitte wählen"), QStringLiteral("Choose")},
         {texts::checkBpm(), QStringLiteral("Check BPM")},
-        {texts::checkKey(), QStringLiteral("Check key")},
+        {QStringLiteral("Tonart prüfen"), QStringLiteral("Check key")},
         {QStringLiteral("Analysefortschritt"), QStringLiteral("Analysis progress")},
         {texts::setManually(), QStringLiteral("Set manually")},
         {texts::setItManually(), QStringLiteral("Set manually")},
@@ -166,8 +166,8 @@ std::vector<TranslationEntry> buildTable() {
         {texts::wrongExtension(), QStringLiteral("Select MP3, WAV, FLAC, OGG, OPUS, M4A or AAC.")},
         {texts::tooManyTracks(), QStringLiteral("Up to 12 tracks per session.")},
         {texts::waitingForAnalysis(), QStringLiteral("Waiting for analysis")},
-        {texts::preparingWavExport(), QStringLiteral("Preparing WAV export …")},
-        {texts::wavExported(), QStringLiteral("WAV exported. Ready for your DAW.")},
+        {QStringLiteral("WAV-Export wird vorbereitet …"), QStringLiteral("Preparing WAV export …")},
+        {QStringLiteral("WAV exportiert. Bereit für deine DAW."), QStringLiteral("WAV exported. Ready for your DAW.")},
         {texts::waitingForReanalysis(), QStringLiteral("Waiting for reanalysis")},
         {texts::noStableStart(),
          QStringLiteral("No stable start detected. Adjust the silence threshold and reanalyze Sample 0.")},
@@ -191,8 +191,8 @@ std::vector<TranslationEntry> buildTable() {
         {texts::profileAbleton(), QStringLiteral("BPM/key in filename · Live ignores ACID tags")},
         {texts::profileLogic(), QStringLiteral("WAV for Smart Tempo · no Apple Loop container")},
         {QStringLiteral("Ziel-DAW wählen"), QStringLiteral("Choose target DAW")},
-        {texts::exportCancelled(), QStringLiteral("Export canceled.")},
-        {texts::zipExported(), QStringLiteral("ZIP exported.")},
+        {QStringLiteral("Export abgebrochen."), QStringLiteral("Export canceled.")},
+        {QStringLiteral("ZIP exportiert."), QStringLiteral("ZIP exported.")},
 
         // Failure texts of our own jobs that reach a notice ("Export fehlgeschlagen: …"), and
         // the German forms of the shell's saving failures, so that none of them stays German.
@@ -200,9 +200,20 @@ std::vector<TranslationEntry> buildTable() {
         {texts::noExportableTrack(), QStringLiteral("No exportable track.")},
         {texts::zipNotWritten(), QStringLiteral("The ZIP archive could not be written.")},
         {texts::zipTooLarge(), QStringLiteral("The ZIP archive is too large.")},
-        {texts::rawExportBytesExpected(), QStringLiteral("Expected raw export bytes.")},
-        {texts::exportPathNotLocked(), QStringLiteral("Could not lock export path state.")},
-        {texts::noExportPathSelected(), QStringLiteral("No export path selected.")},
+        {QStringLiteral("Rohe Exportdaten wurden erwartet."), QStringLiteral("Expected raw export bytes.")},
+        {QStringLiteral("Exportpfad konnte nicht gesperrt werden."), QStringLiteral("Could not lock export path state.")},
+        {QStringLiteral("Kein Exportpfad ausgewählt."), QStringLiteral("No export path selected.")},
+        // Why playback failed, after "Wiedergabe nicht möglich: " ("Playback failed: ").
+        {texts::noAudioOutput(), QStringLiteral("no audio output")},
+        {texts::noAudioOutputDevice(), QStringLiteral("no audio output device")},
+        {texts::noStereoOutputDevice(), QStringLiteral("no stereo audio output device")},
+        {texts::outputRefusedRate(), QStringLiteral("the audio output does not support this sample rate")},
+        {texts::outputDidNotStart(), QStringLiteral("the audio output did not start")},
+        {texts::outputClosed(), QStringLiteral("the audio output is closed")},
+        {texts::outputNotResponding(), QStringLiteral("the audio output is not responding")},
+        {texts::tooManySources(), QStringLiteral("too many sources are playing")},
+        {texts::noAudioToPlay(), QStringLiteral("no audio to play")},
+        {texts::resamplerNotReady(), QStringLiteral("the sample rate cannot be converted")},
     };
 }
 

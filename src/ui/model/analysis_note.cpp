@@ -7,6 +7,7 @@
 #include "core/analysis/decision_texts.h"
 #include "core/analysis/key_names.h"
 #include "session/session_texts.h"
+#include "ui/i18n/language.h"
 #include "ui/model/model_texts.h"
 
 #include <QStringList>
@@ -46,23 +47,33 @@ QString analysisNote(const TrackAnalysisView& track) {
     return parts.join(QStringLiteral(" · "));
 }
 
+namespace {
+
+// "Tonart: <tier>": the word for key is the interface's own, the tier is translated.
+ShownText keyBarTitle(const ShownText& tier) {
+    if (interfaceLanguage() == kEnglish)
+        return shownWith([](const QString& status) { return QStringLiteral("Key: ") + status; }, tier);
+    return shownWith(texts::keyColon, tier);
+}
+
+}  // namespace
+
 AnalysisDisplay analysisDisplay(const TrackAnalysisView& track) {
     AnalysisDisplay display;
-    display.tempoStatus = tempoStatus(track);
-    display.tempoHint = secondTempoHint(track);
-    display.keyStatus = keyStatus(track);
-    if (const auto score = confidenceScore(track, ConfidenceKind::Tempo))
-        display.tempoBar = ConfidenceBar{*score, tempoBarLevel(*score), texts::confidencePercent(*score)};
-    if (const auto score = confidenceScore(track, ConfidenceKind::Key))
-        display.keyBar = ConfidenceBar{keyBarValue(*score, display.keyStatus), QStringLiteral("evidence"),
-                                       texts::keyColon(display.keyStatus)};
-    if (track.phase == TrackAnalysisView::Phase::Busy) {
-        display.tempoStatus = texts::analyzing();
-        display.keyStatus = texts::analyzing();
-        display.tempoBar.reset();
-        display.keyBar.reset();
+    const bool busy = track.phase == TrackAnalysisView::Phase::Busy;
+    const QString keyTier = keyStatus(track);
+    display.tempoStatus = shown(busy ? texts::analyzing() : tempoStatus(track));
+    if (const auto hint = secondTempoHint(track)) display.tempoHint = shown(*hint);
+    display.keyStatus = shown(busy ? texts::analyzing() : keyTier);
+    if (!busy) {
+        if (const auto score = confidenceScore(track, ConfidenceKind::Tempo))
+            display.tempoBar = ConfidenceBar{*score, tempoBarLevel(*score), shown(texts::confidencePercent(*score)), {}};
+        if (const auto score = confidenceScore(track, ConfidenceKind::Key))
+            display.keyBar = ConfidenceBar{keyBarValue(*score, keyTier), QStringLiteral("evidence"),
+                                           keyBarTitle(display.keyStatus), display.keyStatus};
     }
-    display.note = analysisNote(track);
+    // A failed track's message is the session's own German text too.
+    display.note = shown(analysisNote(track));
     return display;
 }
 

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "ui/i18n/shown_text.h"
 #include "ui/model/confidence.h"
 
 #include <QString>
@@ -22,21 +23,22 @@ std::optional<QString> secondTempoHint(const TrackAnalysisView& track);
 QString analysisNote(const TrackAnalysisView& track);
 
 struct ConfidenceBar {
-    int value = 0;  // filled width in per cent; for the key bar already placed in its tier
-    QString level;  // "high", "mid", "low" for tempo; "evidence" for key
-    QString title;  // German; translated when shown
+    int value = 0;        // filled width in per cent; for the key bar already placed in its tier
+    QString level;        // "high", "mid", "low" for tempo; "evidence" for key
+    ShownText title;      // tooltip, and for the key bar also its accessible name
+    ShownText valueText;  // what the meter reads as its value: the key bar's tier, else empty
 };
 
-// Everything the editor shows about the analysis of the selected track. While the track
-// is busy both statuses read "Analyse läuft" and both bars are hidden, even when it still
-// holds an earlier result.
+// Everything the editor shows about the analysis of the selected track, in the interface's
+// language. While the track is busy both statuses read "Analyse läuft" and both bars are
+// hidden, even when it still holds an earlier result.
 struct AnalysisDisplay {
-    QString tempoStatus;
-    std::optional<QString> tempoHint;
-    QString keyStatus;
+    ShownText tempoStatus;
+    std::optional<ShownText> tempoHint;
+    ShownText keyStatus;
     std::optional<ConfidenceBar> tempoBar;
     std::optional<ConfidenceBar> keyBar;
-    QString note;
+    ShownText note;
 };
 
 AnalysisDisplay analysisDisplay(const TrackAnalysisView& track);

@@ -87,7 +87,7 @@ void ExportFlow::doExport(bool all) {
     if (tracks.empty() || busy_) return;
 
     setBusy(true);
-    emit notice(texts::preparingWavExport());
+    emit notice(shown(texts::preparingWavExport()));
 
     ExportRequest request;
     request.zip = all;
@@ -110,10 +110,9 @@ void ExportFlow::finishExport(bool all, const QString& defaultName, qsizetype co
     job_.release()->deleteLater();
     if (reply) {
         save_.saveDownload(defaultName, std::move(reply).value());
-        emit notice(all ? texts::tracksExportedAsZip(count)
-                        : texts::wavExported());
+        emit notice(shown(all ? texts::tracksExportedAsZip(count) : texts::wavExported()));
     } else {
-        emit notice(texts::exportFailed(reply.message()));
+        emit notice(shownWith(texts::exportFailed, shownFailure(reply.error())));
     }
     setBusy(false);
 }

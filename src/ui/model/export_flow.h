@@ -60,7 +60,7 @@ public:
     void setHeadroom(double value);  // 0, -6 or -8; anything else gives 0
 
 signals:
-    void notice(const QString& text);
+    void notice(const ShownText& text);
     void exportButtonsChanged();  // busy or enabled state changed: refresh both buttons
     void profileChanged();
     void headroomChanged();

@@ -16,30 +16,37 @@ namespace korvani {
 namespace {
 
 SplitButtonView splitButton(bool enabled, const QString& action, const ExportProfile& profile) {
-    return {enabled, profile.label, texts::exportTooltip(action, profile.label, profile.description)};
+    return {enabled, shown(profile.label), shown(texts::exportTooltip(action, profile.label, profile.description))};
 }
 
 }  // namespace
 
-const std::vector<HeadroomChoice>& headroomChoices() {
-    static const std::vector<HeadroomChoice> choices{
-        {0, QStringLiteral("OFF"), texts::headroomOffTip()},
-        {-6, QStringLiteral("−6 dB"), texts::headroomTip(6)},
-        {-8, QStringLiteral("−8 dB"), texts::headroomTip(8)},
+std::vector<HeadroomChoice> headroomChoices() {
+    return {
+        {0, QStringLiteral("OFF"), shown(texts::headroomOffTip())},
+        {-6, QStringLiteral("−6 dB"), shown(texts::headroomTip(6))},
+        {-8, QStringLiteral("−8 dB"), shown(texts::headroomTip(8))},
     };
+}
+
+std::vector<ProfileChoice> profileChoices() {
+    std::vector<ProfileChoice> choices;
+    for (const ExportProfile& profile : exportProfiles())
+        choices.push_back({profile.id, shown(profile.label), shown(profile.description)});
     return choices;
 }
 
 ExportPanelView exportPanelView(const Track* selected, const ExportFlow& flow) {
     ExportPanelView view;
     if (selected != nullptr) {
+        // The name is made from the user's file name: data, like the file name itself.
         view.fileName = tempoValid(selected->bpm) && !selected->key.isEmpty()
-                            ? exportName(selected->file.name, selected->key, selected->bpm)
-                            : texts::setBpmAndKeyForExport();
+                            ? userData(exportName(selected->file.name, selected->key, selected->bpm))
+                            : shown(texts::setBpmAndKeyForExport());
     }
     const double headroom = headroomSetting(flow.headroom());
     view.headroomIndex = headroom == -6.0 ? 1 : headroom == -8.0 ? 2 : 0;
-    view.headroomStatus = headroomStatus(headroom);
+    view.headroomStatus = shown(headroomStatus(headroom));
     const ExportProfile& profile = exportProfile(flow.profile());
     view.single = splitButton(!flow.busy() && flow.singleExportEnabled(), texts::exportWav(), profile);
     view.session = splitButton(!flow.busy() && flow.sessionExportEnabled(), texts::exportSessionAsZip(), profile);

@@ -76,7 +76,7 @@ KeyDetails keyDetails(const Track& track, bool busy, KeyNotation spelling) {
     if (!r.tuningErrors.empty()) notes << texts::tuningIncomplete();
     const QString status = r.keyFinderStatus.value_or(QString());
     if (status == QLatin1String("error") || status == QLatin1String("unavailable")) notes << texts::crossCheckUnavailable();
-    details.notes = notes.join(QStringLiteral(" · "));
+    details.notes = shown(notes.join(QStringLiteral(" · ")));
     return details;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/analysis/key_names.h"
+#include "ui/i18n/shown_text.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@ struct KeyDetails {
     // Only when the tonal sections found different keys: one line per run of neighbouring
     // sections with the same key, "0:00–1:15 · A Minor", in time order.
     QStringList sections;
-    QString notes;       // " · "-joined, or empty
+    ShownText notes;     // " · "-joined, or empty
     bool hasContent() const {
         return !next.isEmpty() || !harmonic.isEmpty() || !sections.isEmpty() || !notes.isEmpty();
     }

@@ -14,24 +14,26 @@
 
 namespace korvani {
 
-QString rowMeta(const Track& track, const KeySpeller& spellKey) {
-    if (track.status != TrackStatus::Ready) return track.message;
+ShownText rowMeta(const Track& track, const KeySpeller& spellKey) {
+    // The session's messages are its own German texts.
+    if (track.status != TrackStatus::Ready) return shown(track.message);
     const QString tempo = track.bpm == 0.0 ? texts::checkBpm() : formatTwoDecimals(track.bpm) + QStringLiteral(" BPM");
     const QString key = track.key.isEmpty() ? texts::checkKey() : (spellKey ? spellKey(track.key) : track.key);
-    return tempo + QStringLiteral(" · ") + key;
+    return shown(tempo + QStringLiteral(" · ") + key);
 }
 
 ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId, bool exporting,
                     const KeySpeller& spellKey) {
     ListPanel panel;
-    panel.kicker = QStringLiteral("TRACKS");
-    panel.title = QStringLiteral("Session %1").arg(tracks.size(), 2, 10, QLatin1Char('0'));
+    panel.kicker = shown(QStringLiteral("TRACKS"));
+    panel.count = QStringLiteral("%1").arg(tracks.size(), 2, 10, QLatin1Char('0'));
+    panel.title = shown(QStringLiteral("Session ") + panel.count);
     const auto ready = std::count_if(tracks.begin(), tracks.end(), [](const Track& t) { return canExport(t); });
-    panel.readyCount = texts::readyCount(ready);
+    panel.readyCount = shown(texts::readyCount(ready));
     panel.exportEnabled = !exporting && ready > 0;
     if (tracks.empty()) {
-        panel.emptyTitle = texts::noTracksYet();
-        panel.emptyHint = texts::addSomeFiles();
+        panel.emptyTitle = shown(texts::noTracksYet());
+        panel.emptyHint = shown(texts::addSomeFiles());
     }
     for (const Track& track : tracks) {
         ListRow row;
@@ -39,13 +41,14 @@ ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId,
         row.icon = track.status == TrackStatus::Error ? QStringLiteral("error")
                    : track.hasAudio()                 ? QStringLiteral("graphic_eq")
                                                       : QStringLiteral("upload_file");
-        row.name = track.file.name;
+        row.name = userData(track.file.name);
         row.meta = rowMeta(track, spellKey);
         row.selected = track.id == selectedId;
         if (track.status == TrackStatus::Decoding || track.status == TrackStatus::Analyzing) row.progress = static_cast<int>(roundHalfUpToInt(track.progress));
         row.removable = track.status == TrackStatus::Error && !track.hasAudio();
-        if (row.removable) row.removeLabel = texts::removeFile(track.file.name);
-        if (track.status == TrackStatus::Error) row.reason = texts::trackFailure(track.file.name, track.message);
+        if (row.removable) row.removeLabel = shownWith(texts::removeFile, row.name);
+        if (track.status == TrackStatus::Error)
+            row.reason = shownWith(texts::trackFailure, row.name, shown(track.message));
         panel.rows.push_back(std::move(row));
     }
     return panel;
@@ -57,24 +60,24 @@ ListPanel listPanel(const Session& session, const KeySpeller& spellKey) {
 
 TrackHeading trackHeading(const Track& track) {
     TrackHeading heading;
-    heading.kicker = texts::prepareTrack();
-    heading.name = audioBasename(track.file.name);
+    heading.kicker = shown(texts::prepareTrack());
+    heading.name = userData(audioBasename(track.file.name));
     heading.busy = isBusy(track);
-    heading.reanalyzeLabel = track.status == TrackStatus::Queued ? texts::analysisQueued()
-                             : heading.busy                      ? texts::analysing()
-                                                                 : texts::reanalyze();
+    heading.reanalyzeLabel = shown(track.status == TrackStatus::Queued ? texts::analysisQueued()
+                                   : heading.busy                      ? texts::analysing()
+                                                                       : texts::reanalyze());
     if (!track.hasAudio()) return heading;
     const DecodedAudio& audio = *track.buffer;
     const std::int64_t seconds = audio.sampleRate > 0 ? audio.frames() / audio.sampleRate : 0;
     // Tenths of a kilohertz, halves up: 22050 Hz reads 22.1.
     const std::int64_t tenths = roundHalfUpToInt(audio.sampleRate / 100.0);
-    heading.meta = QStringLiteral("%1:%2 · %3.%4 kHz · %5 · %6")
+    heading.meta = shown(QStringLiteral("%1:%2 · %3.%4 kHz · %5 · %6")
                        .arg(seconds / 60)
                        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
                        .arg(tenths / 10)
                        .arg(tenths % 10)
                        .arg(audio.channelCount() == 2 ? QStringLiteral("Stereo") : QStringLiteral("Mono"))
-                       .arg(track.format);
+                       .arg(track.format));
     return heading;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/track.h"
+#include "ui/i18n/shown_text.h"
 
 #include <QString>
 
@@ -18,28 +19,31 @@ class Session;
 // A canonical key name as the user wants it spelled; the identity keeps sharps.
 using KeySpeller = std::function<QString(const QString& canonicalKey)>;
 
+// Every text here is decided for the interface: the file name is data, the others are
+// in the interface's language.
 struct ListRow {
     QString id;
-    QString icon;  // "error", "graphic_eq" or "upload_file"
-    QString name;  // the file name
-    QString meta;
+    QString icon;    // "error", "graphic_eq" or "upload_file"
+    ShownText name;  // the file name
+    ShownText meta;
     bool selected = false;
     std::optional<int> progress;  // shown only while decoding or analysing
     bool removable = false;       // the row's remove button (failed before decoding)
-    QString removeLabel;          // "<file name> entfernen"
+    ShownText removeLabel;        // "<file name> entfernen"
     // A failed track's "<file name>: <reason>" in full, as its notice said it, for the
     // pointer (tooltip) and a screen reader: the meta line cuts it, and the notice fades.
-    QString reason;
+    ShownText reason;
 };
 
 // The session list in the left column, as texts and states; the widgets draw it.
 struct ListPanel {
-    QString kicker;      // "TRACKS"
-    QString title;       // "Session 07"
-    QString readyCount;  // "3 bereit"
+    ShownText kicker;      // "TRACKS"
+    ShownText title;       // "Session 07"
+    QString count;         // "07", the number in the title
+    ShownText readyCount;  // "3 bereit"
     std::vector<ListRow> rows;
-    QString emptyTitle;  // set only when there are no tracks
-    QString emptyHint;
+    ShownText emptyTitle;  // set only when there are no tracks
+    ShownText emptyHint;
     bool exportEnabled = false;  // "Session als ZIP"
 };
 
@@ -48,17 +52,17 @@ ListPanel listPanel(const std::vector<Track>& tracks, const QString& selectedId,
 ListPanel listPanel(const Session& session, const KeySpeller& spellKey = {});
 
 // The meta line of one row: "<tempo> BPM · <key>" for a ready track, else its message.
-QString rowMeta(const Track& track, const KeySpeller& spellKey = {});
+ShownText rowMeta(const Track& track, const KeySpeller& spellKey = {});
 
 // The editor heading of a track with decoded audio.
 struct TrackHeading {
-    QString kicker;  // "TRACK VORBEREITEN"
-    QString name;    // file name without its audio extension
-    QString meta;    // "3:07 · 44.1 kHz · Stereo · MP3"
+    ShownText kicker;  // "TRACK VORBEREITEN"
+    ShownText name;    // file name without its audio extension: data
+    ShownText meta;    // "3:07 · 44.1 kHz · Stereo · MP3"
     // While the track is queued, decoding or analysing its edits and both buttons are off and
     // the re-analyse button says why.
     bool busy = false;
-    QString reanalyzeLabel;  // "Erneut analysieren", "Analyse vorgemerkt", "Analyse läuft …"
+    ShownText reanalyzeLabel;  // "Erneut analysieren", "Analyse vorgemerkt", "Analyse läuft …"
 };
 
 TrackHeading trackHeading(const Track& track);

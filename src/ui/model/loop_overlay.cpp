@@ -49,14 +49,14 @@ LengthLine lengthLine(const Track* track) {
     line.visible = true;
     line.perfect = length->perfect;
     if (length->perfect && length->nearestBars) {
-        line.text = texts::perfectLoop(*length->nearestBars, static_cast<int>(std::floor(length->beats + 0.5)));
+        line.text = shown(texts::perfectLoop(*length->nearestBars, static_cast<int>(std::floor(length->beats + 0.5))));
     } else if (length->nearestBars) {
         const QString deviation = deviationText(length->deviationMs);
         line.text = length->deviationMs < 0
-                        ? texts::tooShortFor(countText(length->bars), countText(length->beats), deviation, *length->nearestBars)
-                        : texts::tooLongFor(countText(length->bars), countText(length->beats), deviation, *length->nearestBars);
+                        ? shown(texts::tooShortFor(countText(length->bars), countText(length->beats), deviation, *length->nearestBars))
+                        : shown(texts::tooLongFor(countText(length->bars), countText(length->beats), deviation, *length->nearestBars));
     } else {
-        line.text = texts::barsAndBeats(countText(length->bars), countText(length->beats));
+        line.text = shown(texts::barsAndBeats(countText(length->bars), countText(length->beats)));
     }
     return line;
 }

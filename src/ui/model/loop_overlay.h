@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/audio/musical_length.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/waveform.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ struct Track;
 struct LengthLine {
     bool visible = false;
     bool perfect = false;  // drawn emphasised
-    QString text;          // German; the English follows through the translation
+    ShownText text;
 };
 
 LengthLine lengthLine(const Track* track);

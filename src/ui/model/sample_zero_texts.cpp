@@ -6,26 +6,23 @@
 #include "core/base/rounding.h"
 #include "ui/model/model_texts.h"
 
+#include <utility>
+
 namespace korvani {
 
-const std::vector<ThresholdChoice>& thresholdChoices() {
-    static const std::vector<ThresholdChoice> choices = [] {
-        std::vector<ThresholdChoice> list{
-            {-72.0, texts::thresholdSensitive(), {}},
-            {-60.0, texts::thresholdNormal(), {}},
-            {-48.0, texts::thresholdStrict(), {}},
-        };
-        for (auto& choice : list) choice.buttonText = choice.label.section(QStringLiteral("·"), 0, 0).trimmed();
-        return list;
-    }();
-    return choices;
+std::vector<ThresholdChoice> thresholdChoices() {
+    std::vector<ThresholdChoice> list;
+    for (const auto& [db, label] : {std::pair{-72.0, texts::thresholdSensitive()}, std::pair{-60.0, texts::thresholdNormal()},
+                                    std::pair{-48.0, texts::thresholdStrict()}})
+        list.push_back({db, shown(label), label.section(QStringLiteral("·"), 0, 0).trimmed()});
+    return list;
 }
 
-QString sampleZeroLine(const Track& track) {
+ShownText sampleZeroLine(const Track& track) {
     const double ms = track.hasAudio() && track.buffer->sampleRate > 0
                           ? static_cast<double>(track.start) / track.buffer->sampleRate * 1000.0
                           : 0.0;
-    return texts::sampleZeroRemoved(formatFixedTwoDecimals(ms));
+    return shown(texts::sampleZeroRemoved(formatFixedTwoDecimals(ms)));
 }
 
 }  // namespace korvani

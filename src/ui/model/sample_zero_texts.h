@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/track.h"
+#include "ui/i18n/shown_text.h"
 
 #include <QString>
 
@@ -13,14 +14,14 @@ namespace korvani {
 
 struct ThresholdChoice {
     double db;
-    QString label;       // "−60 dB · normal" (typographic minus)
-    QString buttonText;  // "−60 dB"
+    ShownText label;     // "−60 dB · normal" (typographic minus)
+    QString buttonText;  // "−60 dB", the same in both languages
 };
 
 // The silence thresholds for Sample 0, in the order the control shows them.
-const std::vector<ThresholdChoice>& thresholdChoices();
+std::vector<ThresholdChoice> thresholdChoices();
 
 // "Sample 0 automatisch · 12.34 ms entfernt" for a track with decoded audio.
-QString sampleZeroLine(const Track& track);
+ShownText sampleZeroLine(const Track& track);
 
 }  // namespace korvani

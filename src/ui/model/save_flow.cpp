@@ -9,14 +9,15 @@
 #include <QPointer>
 
 namespace korvani {
-QString nativeError(const QString& message, const QString& language) {
-    if (language != QLatin1String("de")) return message;
-    if (message == nativeErrors::expectedRawBytes())
-        return texts::rawExportBytesExpected();
-    if (message == nativeErrors::couldNotLockExportPath())
-        return texts::exportPathNotLocked();
-    if (message == nativeErrors::noExportPathSelected()) return texts::noExportPathSelected();
-    return message;
+ShownText nativeFailure(const Error& error) {
+    switch (error.kind) {
+    case FailureKind::NotRawBytes: return shown(texts::rawExportBytesExpected());
+    case FailureKind::ExportPathNotLocked: return shown(texts::exportPathNotLocked());
+    case FailureKind::NoExportPathSelected: return shown(texts::noExportPathSelected());
+    case FailureKind::Own:
+    case FailureKind::Verbatim: break;
+    }
+    return shownFailure(error);
 }
 
 QString exportExtension(const QString& fileName) {
@@ -39,22 +40,22 @@ void SaveFlow::saveDownload(const QString& fileName, QByteArray bytes) {
         if (!self) return;
         if (!chosen) return self->fail(chosen.error());
         if (!chosen->toBool()) {
-            emit self->notice(texts::exportCancelled());
+            emit self->notice(shown(texts::exportCancelled()));
             return;
         }
         self->commands_.invoke(NativeCall::raw(QStringLiteral("write_pending_export"), std::move(bytes)),
                                [self, fileName, extension](NativeReply written) {
             if (!self) return;
             if (!written) return self->fail(written.error());
-            emit self->notice(extension == QLatin1String("zip") ? texts::zipExported()
-                                                                : texts::wavExportedAs(fileName));
+            emit self->notice(extension == QLatin1String("zip") ? shown(texts::zipExported())
+                                                                : shownWith(texts::wavExportedAs, userData(fileName)));
         });
     });
 }
 
 void SaveFlow::fail(const Error& error) {
     logDiagnostic(QStringLiteral("Native export failed"), error.message);
-    emit notice(texts::exportFailed(nativeError(error.message, language_)));
+    emit notice(shownWith(texts::exportFailed, nativeFailure(error)));
 }
 
 }  // namespace korvani

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/native_commands.h"
+#include "ui/i18n/shown_text.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -11,9 +12,10 @@
 
 namespace korvani {
 
-// The text a native saving failure shows: the message as it came in English; in German the
-// German form of the shell's three known texts, any other text unchanged.
-QString nativeError(const QString& message, const QString& language);
+// The words of a native saving failure in the interface's language: the shell's three known
+// failures by their kind in our own words, any other as the shell gave it (its own texts
+// answer in the language it was asked for, a file system's words are shown as they are).
+ShownText nativeFailure(const Error& error);
 
 // "wav" or "zip" for a file name (the part after its last full stop, lower-cased; the whole
 // name when there is none).
@@ -27,14 +29,15 @@ class SaveFlow : public QObject {
 public:
     explicit SaveFlow(NativeCommands& commands, QObject* parent = nullptr);
 
-    // "de" or "en", as the interface decided at start.
+    // "de" or "en", as the interface decided at start: the language the shell's dialog and
+    // its own failures are asked in.
     void setLanguage(const QString& language) { language_ = language; }
     const QString& language() const { return language_; }
 
     void saveDownload(const QString& fileName, QByteArray bytes);
 
 signals:
-    void notice(const QString& text);
+    void notice(const ShownText& text);
 
 private:
     void fail(const Error& error);

@@ -18,16 +18,16 @@ int mixPercent(double mix) {
 
 TransportView transportView(const Track* track, bool playing, bool metronomeOn, double audioMix, double clickMix) {
     TransportView view;
-    const bool shown = track != nullptr && track->hasAudio();
-    view.playEnabled = shown;
+    const bool hasAudio = track != nullptr && track->hasAudio();
+    view.playEnabled = hasAudio;
     view.playing = playing;
     view.playIcon = playing ? QStringLiteral("stop") : QStringLiteral("play_arrow");
-    view.playName = playing ? texts::stopPlayback() : texts::playFromCut();
-    view.metronomeEnabled = shown && tempoValid(track->bpm) && !isBusy(*track);
+    view.playName = shown(playing ? texts::stopPlayback() : texts::playFromCut());
+    view.metronomeEnabled = hasAudio && tempoValid(track->bpm) && !isBusy(*track);
     // Never marked on over a tempo it cannot click to: while a tempo is being typed the
     // keystrokes on the way ("1", "12" for 120) silence it for a moment, and a finished
     // invalid tempo switches it off (Player).
-    view.metronomeOn = metronomeOn && (!shown || tempoValid(track->bpm));
+    view.metronomeOn = metronomeOn && (!hasAudio || tempoValid(track->bpm));
     view.mixerVisible = view.metronomeOn;
     view.audioVolume = mixPercent(audioMix);
     view.clickVolume = mixPercent(clickMix);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "ui/i18n/shown_text.h"
+
 #include <QString>
 
 namespace korvani {
@@ -15,13 +17,13 @@ struct TransportView {
     bool playEnabled = false;    // a track with audio is shown, busy or not
     bool playing = false;
     QString playIcon;            // "play_arrow", or "stop" while playing
-    QString playName;            // "Ab Schnitt abspielen" / "Wiedergabe stoppen"
+    ShownText playName;          // "Ab Schnitt abspielen" / "Wiedergabe stoppen"
     bool metronomeEnabled = false;  // a valid tempo on a track that is not busy
     bool metronomeOn = false;
     bool mixerVisible = false;
     int audioVolume = 40;        // slider positions, 0 to 100
     int clickVolume = 60;
-    QString audioText;           // "40%"
+    QString audioText;           // "40%": numbers read the same in both languages
     QString clickText;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/controls/frames.h"
 #include "ui/controls/widgets.h"
 #include "ui/i18n/language.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
@@ -44,7 +45,7 @@ AboutDialog::AboutDialog(QWidget* window, const QString& language) : QWidget(win
     using namespace theme;
     accessibility::setRole(this, QAccessible::Dialog);
     setObjectName(QStringLiteral("about-modal"));
-    setAccessibleName(texts::aboutAndLicences());
+    setAccessibleName(shown(texts::aboutAndLicences()));
     hide();
 
     card_ = new CardFrame(theme::colour::headerAndSidebar, theme::colour::controlBorder, 12, this);
@@ -56,26 +57,26 @@ AboutDialog::AboutDialog(QWidget* window, const QString& language) : QWidget(win
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
-    titles->addWidget(makeLabel(texts::productCaps(), captionFont(0.2), colour::caption));
-    titles->addWidget(makeLabel(texts::aboutAndLicences(), textFont(20, Weight::SemiBold), colour::text));
+    titles->addWidget(makeLabel(shown(texts::productCaps()), captionFont(0.2), colour::caption));
+    titles->addWidget(makeLabel(shown(texts::aboutAndLicences()), textFont(20, Weight::SemiBold), colour::text));
     top->addLayout(titles, 1);
     close_ = new Button(Button::Kind::Icon, QStringLiteral("close"), QString(), card_);
     close_->setObjectName(QStringLiteral("about-close"));
-    close_->setAccessibleName(texts::closeAbout());
+    close_->setAccessibleName(shown(texts::closeAbout()));
     top->addWidget(close_, 0, Qt::AlignTop);
     layout->addLayout(top);
     layout->addSpacing(16);
     connect(close_, &QAbstractButton::clicked, this, &AboutDialog::closeRequested);
 
-    auto* text = makeLabel(texts::aboutText(), textFont(14), colour::text);
+    auto* text = makeLabel(shown(texts::aboutText()), textFont(14), colour::text);
     text->setWordWrap(true);
     layout->addWidget(text);
     layout->addSpacing(14);
-    layout->addLayout(creditsLine(texts::creditsAnalysis(), QStringLiteral("Essentia (AGPL-3.0), libKeyFinder (GPL-3.0)")));
+    layout->addLayout(creditsLine(shown(texts::creditsAnalysis()), QStringLiteral("Essentia (AGPL-3.0), libKeyFinder (GPL-3.0)")));
     layout->addSpacing(4);
-    layout->addLayout(creditsLine(texts::creditsZip(), QStringLiteral("minizip (Zlib)")));
+    layout->addLayout(creditsLine(shown(texts::creditsZip()), QStringLiteral("minizip (Zlib)")));
     layout->addSpacing(4);
-    layout->addLayout(creditsLine(texts::creditsMetadata(), QStringLiteral("FFmpeg (LGPL-2.1-or-later)")));
+    layout->addLayout(creditsLine(shown(texts::creditsMetadata()), QStringLiteral("FFmpeg (LGPL-2.1-or-later)")));
     layout->addSpacing(10);
 
     // Everything the program ships, as a user would name it, with what it does here and its
@@ -107,10 +108,10 @@ AboutDialog::AboutDialog(QWidget* window, const QString& language) : QWidget(win
         QString label;
         const char* resource;
     } kLinks[] = {
-        {texts::essentiaLicence(), ":/licences/essentia.copyright"},
-        {texts::keyFinderLicence(), ":/licences/libkeyfinder.copyright"},
-        {texts::zipWriterLicence(), ":/licences/minizip.copyright"},
-        {texts::metadataLicences(), ":/licences/ffmpeg.copyright"},
+        {shown(texts::essentiaLicence()), ":/licences/essentia.copyright"},
+        {shown(texts::keyFinderLicence()), ":/licences/libkeyfinder.copyright"},
+        {shown(texts::zipWriterLicence()), ":/licences/minizip.copyright"},
+        {shown(texts::metadataLicences()), ":/licences/ffmpeg.copyright"},
     };
     for (const auto& link : kLinks) {
         auto* button = new Button(Button::Kind::Link, QString(), link.label, card_);

@@ -13,12 +13,13 @@
 #include "ui/controls/select.h"
 #include "ui/controls/select_source.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/confidence.h"
 #include "ui/model/key_details.h"
 #include "ui/model/tempo_factors.h"
 #include "ui/model/tempo_entry.h"
-#include "ui/window/key_details_panel.h"
 #include "ui/theme/theme.h"
+#include "ui/window/key_details_panel.h"
 #include "ui/window/window_texts.h"
 
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ namespace {
 
 // "Bitte wählen", then the 24 keys, C Major, C Minor, C# Major … B Minor, shown in `spelling`.
 QList<SelectOption> keyOptions(KeyNotation spelling) {
-    QList<SelectOption> options{{QString(), texts::chooseKey(), false}};
+    QList<SelectOption> options{{QString(), shown(texts::chooseKey()), false}};
     for (const QString& key : allKeyNames()) options.append({key, displayKey(key, spelling), false});
     return options;
 }
@@ -88,10 +89,10 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     auto* tempoLayout = new QVBoxLayout(tempo);
     tempoLayout->setContentsMargins(20, 16, 20, 16);
     tempoLayout->setSpacing(6);
-    tempoLayout->addWidget(makeLabel(texts::tempoCaption(), fieldLabelFont(), colour::caption));
+    tempoLayout->addWidget(makeLabel(shown(texts::tempoCaption()), fieldLabelFont(), colour::caption));
     auto* tempoRow = new QHBoxLayout;
     bpm_ = new BpmField(tempo);
-    bpm_->setAccessibleName(texts::tempoCaption());  // the caption above it, read out with it
+    bpm_->setAccessibleName(shown(texts::tempoCaption()));  // the caption above it, read out with it
     tempoRow->addWidget(bpm_, 1);
     // The factor buttons are drawn from the table; the first group keeps the ½ ×2 pair's id.
     const auto& factors = tempoFactors();
@@ -105,10 +106,10 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
         }
         auto* group = new Segmented(labels, 34, 11, tempo);
         group->setObjectName(g == 0 ? QStringLiteral("tempo-multiply") : QStringLiteral("tempo-thirds"));
-        group->setAccessibleName(korvani::tempoFactorGroups()[g]());
+        group->setAccessibleName(shown(korvani::tempoFactorGroups()[g]()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             group->button(static_cast<int>(i))->setObjectName(QString::fromLatin1(rows[i]->id));
-            group->button(static_cast<int>(i))->setToolTip(rows[i]->tooltip());
+            group->button(static_cast<int>(i))->setToolTip(shown(rows[i]->tooltip()));
         }
         connect(group, &Segmented::clicked, this, [this, rows](int index) {
             const TempoFactor& factor = *rows.at(static_cast<std::size_t>(index));
@@ -125,7 +126,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     tempoStatus_->setAttribute(Qt::WA_TransparentForMouseEvents, false);  // its hint shows on hover
     tempoMeter_ = new Meter(tempo);
     tempoMeter_->setObjectName(QStringLiteral("tempo-confidence"));
-    tempoMeter_->setAccessibleName(texts::bpmConfidence());
+    tempoMeter_->setAccessibleName(shown(texts::bpmConfidence()));
     tempoMeter_->setFixedWidth(120);
     tempoMeter_->hide();
     tempoStatusRow->addWidget(tempoStatus_);
@@ -141,7 +142,7 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     auto* keyLayout = new QVBoxLayout(key);
     keyLayout->setContentsMargins(20, 16, 20, 16);
     keyLayout->setSpacing(6);
-    keyLayout->addWidget(makeLabel(texts::keyCaption(), fieldLabelFont(), colour::caption));
+    keyLayout->addWidget(makeLabel(shown(texts::keyCaption()), fieldLabelFont(), colour::caption));
     auto* keyRow = new QHBoxLayout;
     keySource_ = new SelectSource(this);
     keySource_->setOptions(keyOptions(KeyNotation::Sharp));
@@ -153,11 +154,11 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     connect(keySource_, &SelectSource::changed, this, &AnalysisCards::keyChosen);
     keyDetails_ = new KeyDetailsPopover(keySelect_, popups, key);
     spelling_ = new Segmented({QStringLiteral("♯"), QStringLiteral("♭")}, 34, 14, key);
-    spelling_->setAccessibleName(texts::sharpsOrFlats());
+    spelling_->setAccessibleName(shown(texts::sharpsOrFlats()));
     spelling_->button(0)->setObjectName(QStringLiteral("key-sharp"));
-    spelling_->button(0)->setToolTip(texts::showSharps());
+    spelling_->button(0)->setToolTip(shown(texts::showSharps()));
     spelling_->button(1)->setObjectName(QStringLiteral("key-flat"));
-    spelling_->button(1)->setToolTip(texts::showFlats());
+    spelling_->button(1)->setToolTip(shown(texts::showFlats()));
     keyRow->addWidget(spelling_, 0, Qt::AlignVCenter);
     keyLayout->addLayout(keyRow);
     auto* keyStatusRow = new QHBoxLayout;
@@ -166,13 +167,12 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     keyStatus_->setObjectName(QStringLiteral("key-status"));
     keyMeter_ = new Meter(key);
     keyMeter_->setObjectName(QStringLiteral("key-confidence"));
-    keyMeter_->setAccessibleName(texts::keyConfidence());
-    keyMeterName_ = texts::keyConfidence();
+    keyMeter_->setAccessibleName(shown(texts::keyConfidence()));
     keyMeter_->setFixedWidth(120);
     keyMeter_->hide();
     tuning_ = makeLabel(QString(), numberFont(11), colour::secondary);
     tuning_->setObjectName(QStringLiteral("key-tuning"));
-    tuning_->setToolTip(texts::measuredTuning());
+    tuning_->setToolTip(shown(texts::measuredTuning()));
     tuning_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     tuning_->hide();
     keyStatusRow->addWidget(keyStatus_);
@@ -220,7 +220,7 @@ void AnalysisCards::showDisplay(const Track& track, KeyNotation spelling) {
     const TrackAnalysisView view = trackAnalysisView(track);
     const AnalysisDisplay display = analysisDisplay(view);
     tempoStatus_->setText(display.tempoStatus);
-    tempoStatus_->setToolTip(display.tempoHint.value_or(QString()));
+    tempoStatus_->setToolTip(display.tempoHint.value_or(ShownText()));
     keyStatus_->setText(display.keyStatus);
     tempoMeter_->setVisible(display.tempoBar.has_value());
     if (display.tempoBar) {
@@ -229,24 +229,18 @@ void AnalysisCards::showDisplay(const Track& track, KeyNotation spelling) {
         tempoMeter_->setToolTip(display.tempoBar->title);
     }
     keyMeter_->setVisible(display.keyBar.has_value());
+    // Hidden, the key meter keeps its first name; shown, it is named by its tier.
+    const ConfidenceBar idle{0, QString(), shown(texts::keyConfidence()), {}};
+    const ConfidenceBar& key = display.keyBar ? *display.keyBar : idle;
     if (display.keyBar) {
-        // The title is "Tonart: <tier>"; in English the word is "Key" and the tier follows
-        // through the translation.
-        QString title = display.keyBar->title;
-        if (language_ == QLatin1String("en") && title.startsWith(QStringLiteral("Tonart: ")))
-            title = QStringLiteral("Key: ") + title.mid(8);
-        keyMeter_->setValue(display.keyBar->value);
-        keyMeter_->setLevel(display.keyBar->level);
-        if (title != keyMeterName_) {
-            keyMeter_->setToolTip(title);
-            keyMeter_->setAccessibleName(title);
-        }
-        keyMeterName_ = title;
-    } else if (keyMeterName_ != texts::keyConfidence()) {
-        keyMeter_->setToolTip(QString());
-        keyMeter_->setAccessibleName(texts::keyConfidence());
-        keyMeterName_ = texts::keyConfidence();
+        keyMeter_->setValue(key.value);
+        keyMeter_->setLevel(key.level);
     }
+    if (keyMeter_->accessibleName() != key.title) {
+        keyMeter_->setToolTip(display.keyBar ? key.title : ShownText());
+        keyMeter_->setAccessibleName(key.title);
+    }
+    keyMeter_->setValueText(key.valueText);
     const double tuning = !isBusy(track) && track.result ? practicalTuning(track.result->tuningFrequency) : 0.0;
     tuning_->setVisible(tuning > 0);
     if (tuning > 0) tuning_->setText(QStringLiteral("%1 Hz").arg(formatTwoDecimals(tuning)));

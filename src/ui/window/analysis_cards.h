@@ -47,9 +47,6 @@ class AnalysisCards : public QWidget {
 
 public:
     AnalysisCards(PopupManager* popups, QWidget* parent = nullptr);
-    // "de" or "en": the key meter's title starts with the word for key in that language.
-    void setLanguage(const QString& language) { language_ = language; }
-
     // `trackChanged`: another track than last time, so the tempo text is rewritten.
     void showTrack(const Track& track, KeyNotation spelling, bool trackChanged);
     // Labels the key list's 24 keys in `spelling` (done by every refresh too).
@@ -88,8 +85,6 @@ private:
     QLabel* tuning_;
     KeyDetailsPopover* keyDetails_;
     QLabel* note_;
-    QString keyMeterName_;  // German, as last set: the widget may hold the English
-    QString language_;
 };
 
 }  // namespace korvani

@@ -3,21 +3,22 @@
 
 #include "ui/window/editor_panel.h"
 
+#include "session/track.h"
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button.h"
 #include "ui/controls/drop_zone.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/widgets.h"
-#include "ui/theme/theme.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/model_texts.h"
+#include "ui/model/sample_zero_texts.h"
+#include "ui/theme/theme.h"
 #include "ui/window/analysis_cards.h"
 #include "ui/window/export_panel.h"
 #include "ui/window/sample_zero_controls.h"
 #include "ui/window/transport_controls.h"
 #include "ui/window/waveform_view.h"
 #include "ui/window/window_texts.h"
-#include "ui/model/sample_zero_texts.h"
-#include "session/track.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,21 +75,21 @@ QWidget* EditorPanel::buildEmpty() {
     layout->addWidget(new IconGlyph(QStringLiteral("album"), 88, colour::albumIcon, empty_, IconStyle::Light), 0,
                       Qt::AlignHCenter);
     layout->addSpacing(14);
-    auto* caption = makeLabel(texts::kvn(), captionFont(0.2), colour::caption);
+    auto* caption = makeLabel(shown(texts::kvn()), captionFont(0.2), colour::caption);
     caption->setAlignment(Qt::AlignHCenter);
     layout->addWidget(caption);
     layout->addSpacing(8);
-    auto* heading = makeLabel(texts::addTrackAndStart(), textFont(22, Weight::SemiBold), colour::text);
+    auto* heading = makeLabel(shown(texts::addTrackAndStart()), textFont(22, Weight::SemiBold), colour::text);
     heading->setAlignment(Qt::AlignHCenter);
     layout->addWidget(heading);
     layout->addSpacing(10);
-    for (const QString& line : {texts::analysedAutomatically(), texts::fileStaysLocal()}) {
+    for (const QString& line : {shown(texts::analysedAutomatically()), shown(texts::fileStaysLocal())}) {
         auto* text = makeLabel(line, textFont(13), colour::secondary);
         text->setAlignment(Qt::AlignHCenter);
         layout->addWidget(text);
     }
     layout->addSpacing(20);
-    add_ = new Button(Button::Kind::Secondary, QStringLiteral("add"), texts::addTrack(), empty_);
+    add_ = new Button(Button::Kind::Secondary, QStringLiteral("add"), shown(texts::addTrack()), empty_);
     add_->setObjectName(QStringLiteral("editor-choose"));
     layout->addWidget(add_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -110,7 +111,7 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
     heading->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(5);
-    titles->addWidget(makeLabel(texts::prepareTrack(), captionFont(0.16), colour::caption));
+    titles->addWidget(makeLabel(shown(texts::prepareTrack()), captionFont(0.16), colour::caption));
     name_ = makeLabel(QString(), textFont(23, Weight::SemiBold), colour::text);
     name_->setObjectName(QStringLiteral("track-name"));
     name_->setWordWrap(true);
@@ -119,16 +120,16 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
     meta_->setObjectName(QStringLiteral("track-meta"));
     titles->addWidget(meta_);
     heading->addLayout(titles, 1);
-    reanalyze_ = new Button(Button::Kind::Secondary, QStringLiteral("refresh"), texts::reanalyze(), content_);
+    reanalyze_ = new Button(Button::Kind::Secondary, QStringLiteral("refresh"), shown(texts::reanalyze()), content_);
     reanalyze_->setObjectName(QStringLiteral("reanalyze"));
     reanalyze_->setTextPixelSize(11);
     reanalyze_->setIconPixelSize(15);
     reanalyze_->setExtent(31);
-    reanalyze_->setToolTip(texts::reanalyzeTip());
+    reanalyze_->setToolTip(shown(texts::reanalyzeTip()));
     remove_ = new Button(Button::Kind::Icon, QStringLiteral("close"), QString(), content_);
     remove_->setObjectName(QStringLiteral("remove"));
-    remove_->setToolTip(texts::removeTrack());
-    remove_->setAccessibleName(texts::removeTrack());
+    remove_->setToolTip(shown(texts::removeTrack()));
+    remove_->setAccessibleName(shown(texts::removeTrack()));
     heading->addWidget(reanalyze_, 0, Qt::AlignTop);
     heading->addWidget(remove_, 0, Qt::AlignTop);
     layout->addLayout(heading);
@@ -173,7 +174,7 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
     layout->addSpacing(4);
     layout->addWidget(lengthInfo_);
     layout->addSpacing(14);
-    auto* hint = makeLabel(texts::loopHint(), textFont(12), colour::secondary);
+    auto* hint = makeLabel(shown(texts::loopHint()), textFont(12), colour::secondary);
     hint->setObjectName(QStringLiteral("loop-hint"));
     layout->addWidget(hint);
     layout->addStretch(1);
@@ -200,34 +201,29 @@ void EditorPanel::showEmpty() {
 
 bool EditorPanel::showsEmpty() const { return !content_->isVisibleTo(this); }
 
-void EditorPanel::setLanguage(const QString& language) { cards_->setLanguage(language); }
-
 void EditorPanel::showLengthLine(const LengthLine& line) {
     lengthInfo_->setVisible(line.visible);
     if (!line.visible) return;
-    // Compared with what was set last: in English the label holds the translation.
-    if (line.text != lengthShown_.text) lengthInfo_->setText(line.text);
-    if (line.perfect != lengthShown_.perfect) {
+    if (lengthInfo_->text() != line.text) lengthInfo_->setText(line.text);
+    if (line.perfect != lengthPerfect_) {
         QPalette palette = lengthInfo_->palette();
         palette.setColor(QPalette::WindowText, theme::rgb(line.perfect ? theme::colour::accent : theme::colour::secondary));
         lengthInfo_->setPalette(palette);
         lengthInfo_->setFont(theme::numberFont(11, line.perfect ? theme::Weight::SemiBold : theme::Weight::Regular));
     }
-    lengthShown_ = line;
+    lengthPerfect_ = line.perfect;
 }
 
 void EditorPanel::showTrack(const Track& track, KeyNotation spelling, bool trackChanged) {
     empty_->parentWidget()->hide();
     content_->show();
     const TrackHeading heading = trackHeading(track);
-    // Compared with what was drawn last: in English the widgets hold the translated texts.
-    if (heading.name != shown_.name) name_->setText(heading.name);
-    if (heading.meta != shown_.meta) meta_->setText(heading.meta);
-    if (heading.reanalyzeLabel != shown_.reanalyzeLabel) {
+    if (name_->text() != heading.name) name_->setText(heading.name);
+    if (meta_->text() != heading.meta) meta_->setText(heading.meta);
+    if (reanalyze_->text() != heading.reanalyzeLabel) {
         reanalyze_->setText(heading.reanalyzeLabel);
         reanalyze_->updateGeometry();
     }
-    shown_ = heading;
     accessibility::setState(reanalyze_, accessibility::State::Busy, heading.busy);
     reanalyze_->setEnabled(!heading.busy);
     remove_->setEnabled(!heading.busy);

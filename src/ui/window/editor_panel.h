@@ -40,7 +40,6 @@ public:
     void showTrack(const Track& track, KeyNotation spelling, bool trackChanged);
     // The edit refresh: what a tempo, key or Sample 0 edit changes, never the tempo text.
     void showEdit(const Track& track, KeyNotation spelling);
-    void setLanguage(const QString& language);
     // The musical-length line under the Sample 0 line.
     void showLengthLine(const LengthLine& line);
 
@@ -91,8 +90,7 @@ private:
     WaveformSection* waveform_;
     QLabel* trimInfo_;
     QLabel* lengthInfo_;
-    LengthLine lengthShown_;
-    TrackHeading shown_;
+    std::optional<bool> lengthPerfect_;  // the emphasis last drawn
 };
 
 }  // namespace korvani

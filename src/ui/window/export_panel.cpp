@@ -6,6 +6,7 @@
 #include "core/audio/export_profiles.h"
 #include "ui/controls/segmented.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
@@ -22,7 +23,7 @@ namespace korvani {
 
 std::vector<MenuEntry> profileEntries() {
     std::vector<MenuEntry> entries;
-    for (const ExportProfile& profile : exportProfiles()) entries.push_back({profile.id, profile.label, profile.description});
+    for (const ProfileChoice& choice : profileChoices()) entries.push_back({choice.id, choice.label, choice.description});
     return entries;
 }
 
@@ -83,7 +84,7 @@ ExportPanel::ExportPanel(PopupManager* popups, QWidget* parent) : QWidget(parent
 
     auto* left = new QVBoxLayout;
     left->setSpacing(6);
-    left->addWidget(makeLabel(texts::exportCaption(), captionFont(0.14), colour::caption));
+    left->addWidget(makeLabel(shown(texts::exportCaption()), captionFont(0.14), colour::caption));
     auto* name = new ElidedLabel([this] { emit dragRequested(); }, this);
     name->setObjectName(QStringLiteral("filename"));
     name->setFont(numberFont(13, Weight::Medium));
@@ -99,12 +100,12 @@ ExportPanel::ExportPanel(PopupManager* popups, QWidget* parent) : QWidget(parent
     headroom->setSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(makeLabel(texts::headroomCaption(), captionFont(0.12), colour::caption));
+    row->addWidget(makeLabel(shown(texts::headroomCaption()), captionFont(0.12), colour::caption));
     QStringList labels;
     for (const HeadroomChoice& choice : headroomChoices()) labels << choice.buttonText;
     headroom_ = new Segmented(labels, 42, 10, this);
     headroom_->setObjectName(QStringLiteral("headroom"));
-    headroom_->setAccessibleName(texts::headroomGroup());
+    headroom_->setAccessibleName(shown(texts::headroomGroup()));
     for (int i = 0; i < headroom_->count(); ++i)
         headroom_->button(i)->setToolTip(headroomChoices()[static_cast<std::size_t>(i)].tooltip);
     row->addWidget(headroom_);
@@ -115,11 +116,11 @@ ExportPanel::ExportPanel(PopupManager* popups, QWidget* parent) : QWidget(parent
     headroom->addWidget(headroomStatus_);
     layout->addLayout(headroom);
 
-    export_ = new SplitButton(SplitButton::Kind::Primary, texts::exportWavCaption(), profileEntries(), popups, this);
+    export_ = new SplitButton(SplitButton::Kind::Primary, shown(texts::exportWavCaption()), profileEntries(), popups, this);
     export_->mainPart()->setObjectName(QStringLiteral("export"));
     export_->arrow()->setObjectName(QStringLiteral("export-profile"));
-    export_->arrow()->setToolTip(texts::chooseTargetDaw());
-    export_->arrow()->setAccessibleName(texts::chooseTargetDaw());
+    export_->arrow()->setToolTip(shown(texts::chooseTargetDaw()));
+    export_->arrow()->setAccessibleName(shown(texts::chooseTargetDaw()));
     export_->setMinimumWidth(220);
     export_->setPartsEnabled(false);
     layout->addWidget(export_, 0, Qt::AlignVCenter);
@@ -131,11 +132,10 @@ ExportPanel::ExportPanel(PopupManager* popups, QWidget* parent) : QWidget(parent
 }
 
 void ExportPanel::showView(const ExportPanelView& view, const QString& profile) {
-    if (view.fileName != fileNameShown_) static_cast<ElidedLabel*>(fileName_)->setFullText(view.fileName);
-    fileNameShown_ = view.fileName;
+    // The full name is the tooltip; the label may show it cut short.
+    if (fileName_->toolTip() != view.fileName) static_cast<ElidedLabel*>(fileName_)->setFullText(view.fileName);
     headroom_->setPressed(view.headroomIndex);
-    if (view.headroomStatus != statusShown_) headroomStatus_->setText(view.headroomStatus);
-    statusShown_ = view.headroomStatus;
+    if (headroomStatus_->text() != view.headroomStatus) headroomStatus_->setText(view.headroomStatus);
     export_->setPartsEnabled(view.single.enabled);
     export_->setSubLabel(view.single.profileLabel);
     export_->setMainToolTip(view.single.tooltip);

@@ -46,8 +46,6 @@ private:
     Segmented* headroom_;
     QLabel* headroomStatus_;
     SplitButton* export_;
-    QString fileNameShown_;  // German, as last set: the label may hold the English
-    QString statusShown_;
 };
 
 }  // namespace korvani

@@ -6,6 +6,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
@@ -23,7 +24,7 @@ class ProductIcon : public QWidget {
 public:
     explicit ProductIcon(QWidget* parent) : QWidget(parent) {
         setFixedSize(theme::size::productIcon, theme::size::productIcon);
-        setAccessibleName(texts::productName());
+        setAccessibleName(shown(texts::productName()));
         image_ = QPixmap(QStringLiteral(":/brand/korvani-128.png"));
     }
 
@@ -85,21 +86,21 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent) {
     auto* divider = new Divider(Qt::Vertical, colour::dividerHeader, this);
     divider->setFixedHeight(22);
     left->addWidget(divider);
-    left->addWidget(makeLabel(texts::editionCaps(), captionFont(0.2), colour::muted));
+    left->addWidget(makeLabel(shown(texts::editionCaps()), captionFont(0.2), colour::muted));
     left->addStretch(1);
 
     auto* centre = new QHBoxLayout;
     centre->setSpacing(8);
     centre->addWidget(new IconGlyph(QStringLiteral("graphic_eq"), 20, colour::accent, this));
-    centre->addWidget(makeLabel(texts::productCaps(), captionFont(0.2), colour::text));
+    centre->addWidget(makeLabel(shown(texts::productCaps()), captionFont(0.2), colour::text));
 
     auto* right = new QHBoxLayout;
     right->addStretch(1);
     about_ = new Button(Button::Kind::Icon, QStringLiteral("info"), QString(), this);
     about_->setObjectName(QStringLiteral("about-button"));
     about_->setExtent(size::aboutButton);
-    about_->setToolTip(texts::aboutAndLicences());
-    about_->setAccessibleName(texts::aboutAndLicences());
+    about_->setToolTip(shown(texts::aboutAndLicences()));
+    about_->setAccessibleName(shown(texts::aboutAndLicences()));
     right->addWidget(about_);
 
     grid->addLayout(left, 0, 0);
@@ -120,11 +121,11 @@ StatusBar::StatusBar(const QString& version, QWidget* parent) : QWidget(parent) 
     layout->setContentsMargins(14, 0, 18, 0);
     layout->setSpacing(8);
     layout->addWidget(new StatusDot(this));
-    layout->addWidget(makeLabel(texts::localProcessing(), captionFont(0.14), colour::statusBarLocal));
+    layout->addWidget(makeLabel(shown(texts::localProcessing()), captionFont(0.14), colour::statusBarLocal));
     layout->addSpacing(6);
-    layout->addWidget(makeLabel(texts::audioStaysOnDevice(), textFont(11), colour::statusBarText));
+    layout->addWidget(makeLabel(shown(texts::audioStaysOnDevice()), textFont(11), colour::statusBarText));
     layout->addStretch(1);
-    layout->addWidget(makeLabel(texts::versionLine(version), captionFont(0.14), colour::statusBarVersion));
+    layout->addWidget(makeLabel(shown(texts::versionLine(version)), captionFont(0.14), colour::statusBarVersion));
 }
 
 }  // namespace korvani

@@ -8,6 +8,7 @@
 #include "ui/controls/popup_manager.h"
 #include "ui/controls/select.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/model_texts.h"
 #include "ui/theme/theme.h"
 
@@ -56,13 +57,13 @@ protected:
 KeyDetailsPanel::KeyDetailsPanel(QWidget* window) : PopupFrame(window) {
     accessibility::setRole(this, QAccessible::Dialog);
     setObjectName(QStringLiteral("key-more"));
-    setAccessibleName(texts::closestKeysTip());
+    setAccessibleName(shown(texts::closestKeysTip()));
     auto* layout = new QVBoxLayout(this);
     const int pad = size::keyDetailsPadding;
     layout->setContentsMargins(pad, pad, pad, pad);
     layout->setSpacing(size::keyDetailsGroupGap);
-    next_ = makeGroup("key-next", texts::closest());
-    harmonic_ = makeGroup("key-harmonic", texts::harmonic());
+    next_ = makeGroup("key-next", shown(texts::closest()));
+    harmonic_ = makeGroup("key-harmonic", shown(texts::harmonic()));
     layout->addWidget(next_.box);
     layout->addWidget(harmonic_.box);
     // A modulating track: each section's key with its time range, one line each.
@@ -71,7 +72,7 @@ KeyDetailsPanel::KeyDetailsPanel(QWidget* window) : PopupFrame(window) {
     auto* sectionsLayout = new QVBoxLayout(sections_);
     sectionsLayout->setContentsMargins(0, 0, 0, 0);
     sectionsLayout->setSpacing(3);
-    sectionsLayout->addWidget(makeLabel(texts::keyBySection(), fieldLabelFont(), colour::caption));
+    sectionsLayout->addWidget(makeLabel(shown(texts::keyBySection()), fieldLabelFont(), colour::caption));
     sections_->hide();
     layout->addWidget(sections_);
     notes_ = makeLabel(QString(), textFont(11), colour::secondary);
@@ -127,9 +128,7 @@ void KeyDetailsPanel::show(const KeyDetails& details) {
         sectionsShown_ = details.sections;
     }
     sections_->setVisible(!details.sections.isEmpty());
-    // Compared with what was set last: in English the label holds the translation.
-    if (details.notes != notesShown_) notes_->setText(details.notes);
-    notesShown_ = details.notes;
+    if (notes_->text() != details.notes) notes_->setText(details.notes);
     notes_->setVisible(!details.notes.isEmpty());
     adjustSize();
 }
@@ -153,8 +152,8 @@ KeyDetailsPopover::KeyDetailsPopover(Select* select, PopupManager* popups, QWidg
     button_->setObjectName(QStringLiteral("key-info"));
     button_->setExtent(size::keyInfoButton);
     button_->setIconPixelSize(size::keyInfoIcon);
-    button_->setToolTip(texts::closestKeysTip());
-    button_->setAccessibleName(texts::closestKeysTip());
+    button_->setToolTip(shown(texts::closestKeysTip()));
+    button_->setAccessibleName(shown(texts::closestKeysTip()));
     accessibility::setState(button_, accessibility::State::HasPopup, true);
     accessibility::setState(button_, accessibility::State::Expanded, false);
     button_->resize(button_->sizeHint());

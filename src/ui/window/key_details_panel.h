@@ -47,7 +47,6 @@ private:
     QWidget* sections_;
     QStringList sectionsShown_;
     QLabel* notes_;
-    QString notesShown_;
 };
 
 // The info button just after the key name and the popover it opens. The button follows the

@@ -5,6 +5,7 @@
 
 #include "session/track.h"
 #include "ui/controls/accessibility.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
@@ -28,7 +29,7 @@ LoopOverlayView::LoopOverlayView(std::function<Source()> source, QWidget* view)
     : QWidget(view), source_(std::move(source)) {
     accessibility::setRole(this, QAccessible::Graphic);
     setObjectName(QStringLiteral("loop-overlay"));
-    setAccessibleName(texts::loopRangesName());
+    setAccessibleName(shown(texts::loopRangesName()));
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setGeometry(view->rect());

@@ -8,6 +8,7 @@
 #include "session/player.h"
 #include "session/preferences.h"
 #include "session/session.h"
+#include "session/session_texts.h"
 #include "ui/controls/accessibility.h"
 #include "ui/controls/button.h"
 #include "ui/controls/drop_zone.h"
@@ -15,8 +16,8 @@
 #include "ui/controls/focus_ring.h"
 #include "ui/controls/notice.h"
 #include "ui/controls/popup_manager.h"
-#include "ui/controls/translator.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/export_flow.h"
 #include "ui/model/export_panel.h"
 #include "ui/model/list_panel.h"
@@ -60,9 +61,11 @@ namespace korvani {
 MainWindow::MainWindow(WindowServices services, const QString& language, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), language_(language) {
     using namespace theme;
+    // Every text is made in the window's language where it is made, from here on.
+    setInterfaceLanguage(language_);
     accessibility::install();
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(texts::productName());
+    setWindowTitle(shown(texts::productName()));
     setMinimumSize(size::windowWidth, size::windowHeight);
     resize(size::windowWidth, size::windowHeight);
     setLocale(QLocale(language_));
@@ -97,7 +100,6 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     notice_ = new Notice(this);
     focusRing_ = new FocusRing(this);
     new FocusGuard(this);
-    translator_ = new Translator(this, language_);
 
     Session& session = services_.session;
     connect(&session, &Session::listChanged, this, [this] {
@@ -106,9 +108,11 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     });
     connect(&session, &Session::trackChanged, this, &MainWindow::scheduleRender);
     connect(&session, &Session::selectionChanged, this, &MainWindow::scheduleRender);
-    connect(&session, &Session::notice, notice_, &Notice::showNotice);
+    // The session's notices are its own German texts; a file name in them stands where no
+    // rule of the translation reaches (before ": ", or as the pattern's copied part).
+    connect(&session, &Session::notice, notice_, [this](const QString& german) { notice_->showNotice(shown(german)); });
     if (ExportFlow* flow = services_.exportFlow) {
-        connect(flow, &ExportFlow::notice, notice_, &Notice::showNotice);
+        connect(flow, &ExportFlow::notice, this, &MainWindow::showNotice);
         connect(flow, &ExportFlow::exportButtonsChanged, this, &MainWindow::scheduleRender);
         connect(flow, &ExportFlow::profileChanged, this, &MainWindow::scheduleRender);
         connect(flow, &ExportFlow::headroomChanged, this, &MainWindow::scheduleRender);
@@ -165,7 +169,6 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         services_.session.applyThreshold(db);
         refreshLoopLayer();
     });
-    editor_->setLanguage(language_);
     editor_->cards()->labelKeys(services_.spelling);  // before the first refresh
     connect(header_->aboutButton(), &QAbstractButton::clicked, this, &MainWindow::openAbout);
 
@@ -200,12 +203,13 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         connect(transport, &TransportControls::clickMixChanged, player, &Player::setClickMix);
         connect(player, &Player::stateChanged, this, &MainWindow::scheduleRender);
         connect(player, &Player::frame, this, &MainWindow::showPlayHead);
-        connect(player, &Player::notice, notice_, &Notice::showNotice);
+        connect(player, &Player::playbackFailed, notice_, [this](const Error& error) {
+            notice_->showNotice(shownWith(texts::playbackFailed, shownFailure(error)));
+        });
     }
     qApp->installEventFilter(this);
 
     render();
-    translator_->applyTranslations(this);
 }
 
 MainWindow::~MainWindow() {
@@ -363,7 +367,7 @@ void MainWindow::openAbout() {
     popups_->open(about_, header_->aboutButton(), {.modal = true, .card = about_->card(), .initialFocus = about_->closeButton()});
 }
 
-void MainWindow::showNotice(const QString& text) { notice_->showNotice(text); }
+void MainWindow::showNotice(const ShownText& text) { notice_->showNotice(text); }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();

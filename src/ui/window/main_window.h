@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/analysis/key_names.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/window/export_drag.h"
 
 #include <QStringList>
@@ -28,7 +29,6 @@ class PopupManager;
 class PreferencesStore;
 class Session;
 class SessionPanel;
-class Translator;
 struct Track;
 
 // What the window works with; it owns none of it.
@@ -60,7 +60,7 @@ public:
     void render();
     void addFiles(const QStringList& paths);
     void openAbout();
-    void showNotice(const QString& text);
+    void showNotice(const ShownText& text);
 
     const QString& language() const { return language_; }
     SessionPanel* sessionPanel() const { return sessionPanel_; }
@@ -69,7 +69,6 @@ public:
     Notice* notice() const { return notice_; }
     AboutDialog* aboutDialog();
     PopupManager* popups() const { return popups_; }
-    Translator* translator() const { return translator_; }
     LoopPreview* loopPreview() const { return preview_; }
     LoopOverlayView* loopOverlay() const { return overlay_; }
 
@@ -102,7 +101,6 @@ private:
     AboutDialog* about_ = nullptr;
     PopupManager* popups_;
     FocusRing* focusRing_;
-    Translator* translator_;
     LoopPreview* preview_ = nullptr;
     LoopOverlayView* overlay_ = nullptr;
     TempoEntry* tempoEntry_ = nullptr;

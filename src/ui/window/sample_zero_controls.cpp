@@ -7,6 +7,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/segmented.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/sample_zero_texts.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
@@ -22,18 +23,18 @@ SampleZeroControls::SampleZeroControls(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(makeLabel(texts::thresholdCaption(), captionFont(0.14), colour::caption));
+    layout->addWidget(makeLabel(shown(texts::thresholdCaption()), captionFont(0.14), colour::caption));
     thresholds_ = new Segmented(labels, 42, 10, this);
     thresholds_->setObjectName(QStringLiteral("threshold"));
-    thresholds_->setAccessibleName(texts::thresholdGroup());
+    thresholds_->setAccessibleName(shown(texts::thresholdGroup()));
     for (int i = 0; i < thresholds_->count(); ++i)
         thresholds_->button(i)->setToolTip(thresholdChoices()[static_cast<std::size_t>(i)].label);
     layout->addWidget(thresholds_);
     apply_ = new Button(Button::Kind::Icon, QStringLiteral("check"), QString(), this);
     apply_->setObjectName(QStringLiteral("auto-trim"));
     apply_->setExtent(32);
-    apply_->setToolTip(texts::reanalyzeSampleZero());
-    apply_->setAccessibleName(texts::reanalyzeSampleZero());
+    apply_->setToolTip(shown(texts::reanalyzeSampleZero()));
+    apply_->setAccessibleName(shown(texts::reanalyzeSampleZero()));
     layout->addWidget(apply_);
 
     connect(thresholds_, &Segmented::clicked, this, [this](int index) {

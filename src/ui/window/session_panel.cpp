@@ -7,13 +7,14 @@
 #include "ui/controls/button.h"
 #include "ui/controls/drop_zone.h"
 #include "ui/controls/icon.h"
-#include "ui/controls/widgets.h"
 #include "ui/controls/split_button.h"
+#include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/export_panel.h"
+#include "ui/model/model_texts.h"
 #include "ui/theme/theme.h"
 #include "ui/window/export_panel.h"
 #include "ui/window/track_row.h"
-#include "ui/model/model_texts.h"
 #include "ui/window/window_texts.h"
 
 #include <QHBoxLayout>
@@ -41,15 +42,15 @@ SessionPanel::SessionPanel(PopupManager* popups, QWidget* parent) : QWidget(pare
     auto* headLayout = new QVBoxLayout(head);
     headLayout->setContentsMargins(kPadding, 16, kPadding, 14);
     headLayout->setSpacing(4);
-    headLayout->addWidget(makeLabel(texts::tracksCaption(), captionFont(0.16), colour::caption));
+    headLayout->addWidget(makeLabel(shown(texts::tracksCaption()), captionFont(0.16), colour::caption));
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(makeLabel(texts::sessionTitle(), textFont(17, Weight::SemiBold), colour::text));
+    titleRow->addWidget(makeLabel(shown(texts::sessionTitle()), textFont(17, Weight::SemiBold), colour::text));
     count_ = makeLabel(QStringLiteral("00"), numberFont(17, Weight::SemiBold), colour::muted);
     count_->setObjectName(QStringLiteral("count"));
     titleRow->addWidget(count_);
     titleRow->addStretch(1);
-    readyCount_ = makeLabel(texts::readyCount(0), numberFont(11, Weight::Medium), colour::secondary);
+    readyCount_ = makeLabel(shown(texts::readyCount(0)), numberFont(11, Weight::Medium), colour::secondary);
     readyCount_->setObjectName(QStringLiteral("ready-count"));
     titleRow->addWidget(readyCount_, 0, Qt::AlignBottom);
     headLayout->addLayout(titleRow);
@@ -58,15 +59,15 @@ SessionPanel::SessionPanel(PopupManager* popups, QWidget* parent) : QWidget(pare
     dropZone_ = new DropZone({colour::dropBorderSidebar, colour::dropBackgroundSidebar, size::cardRadius}, this);
     dropZone_->setObjectName(QStringLiteral("dropzone"));
     accessibility::setRole(dropZone_, QAccessible::Grouping);
-    dropZone_->setAccessibleName(texts::addAudioFiles());
+    dropZone_->setAccessibleName(shown(texts::addAudioFiles()));
     auto* zoneLayout = new QVBoxLayout(dropZone_);
     zoneLayout->setContentsMargins(10, 10, 10, 10);
     zoneLayout->setSpacing(7);
-    choose_ = new Button(Button::Kind::Secondary, QStringLiteral("add"), texts::addTrack(), dropZone_);
+    choose_ = new Button(Button::Kind::Secondary, QStringLiteral("add"), shown(texts::addTrack()), dropZone_);
     choose_->setObjectName(QStringLiteral("choose"));
     choose_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     zoneLayout->addWidget(choose_);
-    auto* hint = makeLabel(texts::orDropHere(), textFont(11), colour::secondary);
+    auto* hint = makeLabel(shown(texts::orDropHere()), textFont(11), colour::secondary);
     hint->setAlignment(Qt::AlignHCenter);
     zoneLayout->addWidget(hint);
     connect(choose_, &QAbstractButton::clicked, this, &SessionPanel::chooseFiles);
@@ -96,20 +97,20 @@ SessionPanel::SessionPanel(PopupManager* popups, QWidget* parent) : QWidget(pare
     emptyLayout->setContentsMargins(kPadding, 28, kPadding, 0);
     emptyLayout->setSpacing(8);
     emptyLayout->addWidget(new IconGlyph(QStringLiteral("graphic_eq"), 40, colour::caption), 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(texts::noTracksYet(), textFont(13, Weight::Medium), colour::muted);
+    emptyTitle_ = makeLabel(shown(texts::noTracksYet()), textFont(13, Weight::Medium), colour::muted);
     emptyTitle_->setAlignment(Qt::AlignHCenter);
-    emptyHint_ = makeLabel(texts::addSomeFiles(), textFont(11), colour::secondary);
+    emptyHint_ = makeLabel(shown(texts::addSomeFiles()), textFont(11), colour::secondary);
     emptyHint_->setAlignment(Qt::AlignHCenter);
     emptyHint_->setWordWrap(true);
     emptyLayout->addWidget(emptyTitle_);
     emptyLayout->addWidget(emptyHint_);
     emptyLayout->addStretch(1);
 
-    exportAll_ = new SplitButton(SplitButton::Kind::Secondary, texts::sessionAsZip(), profileEntries(), popups, this);
+    exportAll_ = new SplitButton(SplitButton::Kind::Secondary, shown(texts::sessionAsZip()), profileEntries(), popups, this);
     exportAll_->mainPart()->setObjectName(QStringLiteral("export-all"));
     exportAll_->arrow()->setObjectName(QStringLiteral("export-all-profile"));
-    exportAll_->arrow()->setToolTip(texts::chooseTargetDaw());
-    exportAll_->arrow()->setAccessibleName(texts::chooseTargetDaw());
+    exportAll_->arrow()->setToolTip(shown(texts::chooseTargetDaw()));
+    exportAll_->arrow()->setAccessibleName(shown(texts::chooseTargetDaw()));
     exportAll_->setMenuSpansButton(true);
     exportAll_->setPartsEnabled(false);
     connect(exportAll_, &SplitButton::triggered, this, &SessionPanel::exportSession);
@@ -141,8 +142,7 @@ void SessionPanel::showExport(const SplitButtonView& view, const QString& profil
 }
 
 void SessionPanel::updateList(const ListPanel& panel) {
-    const QString count = panel.title.section(u' ', -1);
-    if (count_->text() != count) count_->setText(count);
+    if (count_->text() != panel.count) count_->setText(panel.count);
     if (readyCount_->text() != panel.readyCount) readyCount_->setText(panel.readyCount);
     if (!panel.exportEnabled) exportAll_->setPartsEnabled(false);
 

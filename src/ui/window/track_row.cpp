@@ -7,6 +7,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/focus_rules.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
@@ -66,7 +67,7 @@ TrackRow::TrackRow(QWidget* parent) : QAbstractButton(parent) {
     keep.setRetainSizeWhenHidden(true);
     progress_->setSizePolicy(keep);
     progress_->hide();
-    progress_->setAccessibleName(texts::analysisProgress());
+    progress_->setAccessibleName(shown(texts::analysisProgress()));
     remove_ = new Button(Button::Kind::Icon, QStringLiteral("close"), QString(), this);
     remove_->setExtent(24);
     remove_->setIconPixelSize(15);
@@ -90,22 +91,20 @@ TrackRow::TrackRow(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void TrackRow::showRow(const ListRow& row) {
-    // Compared with what was drawn last, not with the widgets: in English they hold the
-    // translated texts, and writing the German again would only make the translation redo it.
+    // Written only when changed: a progress tick rewrites nothing else.
     const bool first = id_.isEmpty();
     id_ = row.id;
-    if (first || row.name != shown_.name) {
+    if (name_->text() != row.name) {
         setAccessibleName(row.name);
         name_->setText(row.name);
     }
-    if (first || row.meta != shown_.meta) meta_->setText(row.meta);
-    if (first || row.meta != shown_.meta || row.reason != shown_.reason) {
-        // Read out after the name: the meta line, or a failed track's reason in full, which
-        // the pointer finds in the tooltip too.
-        setToolTip(row.reason);
-        setAccessibleDescription(row.reason.isEmpty() ? row.meta : row.reason);
-    }
-    if (first || row.icon != shown_.icon) {
+    if (meta_->text() != row.meta) meta_->setText(row.meta);
+    // Read out after the name: the meta line, or a failed track's reason in full, which the
+    // pointer finds in the tooltip too.
+    const QString& description = row.reason.isEmpty() ? row.meta.text() : row.reason.text();
+    if (toolTip() != row.reason) setToolTip(row.reason);
+    if (accessibleDescription() != description) setAccessibleDescription(description);
+    if (first || row.icon != icon_->name()) {
         const bool error = row.icon == QLatin1String("error");
         icon_->setName(row.icon);
         icon_->setColour(error ? theme::colour::error
@@ -115,12 +114,11 @@ void TrackRow::showRow(const ListRow& row) {
     progress_->setVisible(row.progress.has_value());
     if (row.progress) progress_->setValue(*row.progress);
     remove_->setVisible(row.removable);
-    if (row.removable && (first || row.removeLabel != shown_.removeLabel)) {
+    if (row.removable && remove_->accessibleName() != row.removeLabel) {
         remove_->setAccessibleName(row.removeLabel);
         remove_->setToolTip(row.removeLabel);
     }
     accessibility::setState(this, accessibility::State::Pressed, row.selected);
-    shown_ = row;
     update();
 }
 

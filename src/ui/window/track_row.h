@@ -52,7 +52,6 @@ private:
     QLabel* meta_;
     ProgressLine* progress_;
     Button* remove_;
-    ListRow shown_;
     std::optional<QPoint> pressedAt_;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/controls/icon.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/model/focus_rules.h"
 #include "ui/model/model_texts.h"
 #include "ui/theme/theme.h"
@@ -63,12 +64,11 @@ TransportControls::TransportControls(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(10);
     play_ = new RoundButton(RoundButton::Kind::Play, QStringLiteral("play_arrow"), this);
     play_->setObjectName(QStringLiteral("play"));
-    playName_ = texts::playFromCut();
-    play_->setAccessibleName(playName_);
+    play_->setAccessibleName(shown(texts::playFromCut()));
     metronome_ = new RoundButton(RoundButton::Kind::Toggle, QStringLiteral("music_note"), this);
     metronome_->setObjectName(QStringLiteral("metronome"));
-    metronome_->setAccessibleName(texts::metronome());
-    metronome_->setToolTip(texts::metronomeTip());
+    metronome_->setAccessibleName(shown(texts::metronome()));
+    metronome_->setToolTip(shown(texts::metronomeTip()));
     accessibility::setState(metronome_, accessibility::State::Pressed, false);
     layout->addWidget(play_);
     layout->addWidget(metronome_);
@@ -78,10 +78,10 @@ TransportControls::TransportControls(QWidget* parent) : QWidget(parent) {
     auto* mixLayout = new QHBoxLayout(mixer_);
     mixLayout->setContentsMargins(8, 0, 0, 0);
     mixLayout->setSpacing(8);
-    audio_ = addMixSlider(texts::audioCaption(), "audio-volume", texts::audioVolumeTip(), texts::audioVolumeName(),
+    audio_ = addMixSlider(shown(texts::audioCaption()), "audio-volume", shown(texts::audioVolumeTip()), shown(texts::audioVolumeName()),
                           &audioValue_);
     mixLayout->addSpacing(8);
-    click_ = addMixSlider(texts::clickCaption(), "metronome-volume", texts::clickVolumeTip(), texts::clickVolumeName(),
+    click_ = addMixSlider(shown(texts::clickCaption()), "metronome-volume", shown(texts::clickVolumeTip()), shown(texts::clickVolumeName()),
                           &clickValue_);
     mixer_->hide();
     layout->addWidget(mixer_);
@@ -114,9 +114,7 @@ Slider* TransportControls::addMixSlider(const QString& caption, const char* name
 void TransportControls::show(const TransportView& view) {
     play_->setEnabled(view.playEnabled);
     play_->setIconName(view.playIcon);
-    // Compared with what was set last: in English the widget holds the translation.
-    if (view.playName != playName_) play_->setAccessibleName(view.playName);
-    playName_ = view.playName;
+    if (play_->accessibleName() != view.playName) play_->setAccessibleName(view.playName);
     metronome_->setEnabled(view.metronomeEnabled);
     if (accessibility::state(metronome_, accessibility::State::Pressed) != view.metronomeOn) {
         accessibility::setState(metronome_, accessibility::State::Pressed, view.metronomeOn);

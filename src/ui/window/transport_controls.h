@@ -65,7 +65,6 @@ private:
     Slider* click_;
     QLabel* audioValue_;
     QLabel* clickValue_;
-    QString playName_;  // German, as last set: the widget may hold the English
 };
 
 }  // namespace korvani

@@ -7,6 +7,7 @@
 #include "ui/controls/accessibility.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/widgets.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/theme/theme.h"
 #include "ui/window/window_texts.h"
 
@@ -198,7 +199,7 @@ void paintWaveform(QImage& image, const WaveformScene& scene, std::vector<wavefo
 WaveformView::WaveformView(QWidget* parent) : QWidget(parent) {
     accessibility::setRole(this, QAccessible::Graphic);
     setObjectName(QStringLiteral("wave"));
-    setAccessibleName(texts::waveformName());
+    setAccessibleName(shown(texts::waveformName()));
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -323,13 +324,13 @@ WaveformSection::WaveformSection(QWidget* parent) : QWidget(parent) {
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(kStageGap);
-    heading->addWidget(makeLabel(texts::startPointAndGrid(), textFont(13, Weight::SemiBold), colour::controlTextHover),
+    heading->addWidget(makeLabel(shown(texts::startPointAndGrid()), textFont(13, Weight::SemiBold), colour::controlTextHover),
                        1);
     auto* zoomGroup = new ResetGroup(this);
     accessibility::setRole(zoomGroup, QAccessible::Grouping);
     zoomGroup->setObjectName(QStringLiteral("wave-zoom-group"));
-    zoomGroup->setAccessibleName(texts::waveZoomGroup());
-    zoomGroup->setToolTip(texts::waveZoomTip());
+    zoomGroup->setAccessibleName(shown(texts::waveZoomGroup()));
+    zoomGroup->setToolTip(shown(texts::waveZoomTip()));
     auto* zoomRow = new QHBoxLayout(zoomGroup);
     zoomRow->setContentsMargins(0, 0, 0, 0);
     zoomRow->setSpacing(8);
@@ -340,8 +341,8 @@ WaveformSection::WaveformSection(QWidget* parent) : QWidget(parent) {
     zoomRow->addWidget(zoomValue_);
     zoom_ = new Slider(Qt::Horizontal, 0, static_cast<int>(waveform::kZoomMax), zoomGroup);
     zoom_->setObjectName(QStringLiteral("wave-zoom"));
-    zoom_->setToolTip(texts::waveZoomTip());
-    zoom_->setAccessibleName(texts::waveZoomName());
+    zoom_->setToolTip(shown(texts::waveZoomTip()));
+    zoom_->setAccessibleName(shown(texts::waveZoomName()));
     zoom_->setLength(sliderLength);
     zoomRow->addWidget(zoom_);
     heading->addWidget(zoomGroup, 0, Qt::AlignVCenter);
@@ -379,8 +380,8 @@ WaveformSection::WaveformSection(QWidget* parent) : QWidget(parent) {
     gainLayout->setSpacing(kValueGap);
     gain_ = new Slider(Qt::Vertical, waveform::kGainMin, waveform::kGainMax, gainColumn);
     gain_->setObjectName(QStringLiteral("wave-gain"));
-    gain_->setToolTip(texts::waveGainTip());
-    gain_->setAccessibleName(texts::waveGainName());
+    gain_->setToolTip(shown(texts::waveGainTip()));
+    gain_->setAccessibleName(shown(texts::waveGainName()));
     gain_->setLength(sliderLength);
     gain_->setFixedWidth(size::waveGainColumn);
     gainLayout->addWidget(gain_);

@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// The window's own texts, German; the translation shows them in English where the system
-// prefers it. Product names and the version line read the same in both languages.
+// The window's own texts, German; the widgets make them with `shown`, which gives the English
+// where the system prefers it. Product names and the version line read the same in both languages.
 namespace korvani::texts {
 
 // Header bar and status bar

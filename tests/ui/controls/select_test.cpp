@@ -10,8 +10,8 @@
 #include "ui/controls/popup_manager.h"
 #include "ui/controls/select.h"
 #include "ui/controls/select_source.h"
-#include "ui/controls/translator.h"
 #include "ui/i18n/language.h"
+#include "ui/i18n/shown_text.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -31,7 +31,8 @@ const QString kChoose = QStringLiteral("Bitte wählen");
 
 // "Bitte wählen" with the empty value, then C Major, C Minor, C# Major … B Major, B Minor.
 QList<SelectOption> keyOptions() {
-    QList<SelectOption> options{{QString(), kChoose}};
+    // Made as the window makes them: the placeholder in the interface's language.
+    QList<SelectOption> options{{QString(), shown(kChoose)}};
     for (const char* note : {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"}) {
         for (const char* mode : {" Major", " Minor"}) {
             const QString key = QString::fromLatin1(note) + QLatin1String(mode);
@@ -586,9 +587,8 @@ private slots:
     }
 
     void englishTexts() {
+        const InterfaceLanguageScope english(kEnglish);
         Stage stage;
-        Translator translator(&stage.window, kEnglish);
-        translator.applyTranslations(&stage.window);
         QVERIFY(stage.show());
         QCOMPARE(stage.select->text(), QStringLiteral("Choose"));
 
@@ -601,13 +601,11 @@ private slots:
         QVERIFY(!shown.contains(kChoose));
         QCOMPARE(shown.at(indexOf(stage.source, QStringLiteral("C# Minor"))), QStringLiteral("C# Minor"));
 
-        // Back to "Bitte wählen" after another key: English again by its next paint.
+        // Back to no key after another: English at once, before anything is painted.
         press(Qt::Key_Escape);
         stage.source.setValue(QStringLiteral("C Major"));
-        stage.select->repaint();
         QCOMPARE(stage.select->text(), QStringLiteral("C Major"));
         stage.source.setValue(QString());
-        stage.select->repaint();
         QCOMPARE(stage.select->text(), QStringLiteral("Choose"));
         QCOMPARE(QAccessible::queryAccessibleInterface(stage.select)->text(QAccessible::Name),
                  QStringLiteral("Choose"));

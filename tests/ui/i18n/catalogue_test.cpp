@@ -12,6 +12,7 @@
 #include "jobs/analysis/analysis_texts.h"
 #include "jobs/export/export_texts.h"
 #include "jobs/keycheck/keycheck_texts.h"
+#include "playback/playback_texts.h"
 #include "session/session_texts.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/translate.h"
@@ -59,6 +60,7 @@ std::vector<CatalogueText> catalogue() {
         {"channelLengthsDiffer", channelLengthsDiffer()},
         {"invalidHeadroom", invalidHeadroom()},
         {"wavTooLarge", wavTooLarge()},
+        {"headroomWouldSilence", headroomWouldSilence()},
         {"profileUniversal", profileUniversal()},
         {"profileStudioOne", profileStudioOne()},
         {"profileCubase", profileCubase()},
@@ -100,6 +102,18 @@ std::vector<CatalogueText> catalogue() {
         {"zipNotWritten", zipNotWritten()},
         {"zipTooLarge", zipTooLarge()},
 
+        // playback
+        {"noAudioOutput", noAudioOutput()},
+        {"noAudioOutputDevice", noAudioOutputDevice()},
+        {"noStereoOutputDevice", noStereoOutputDevice()},
+        {"outputRefusedRate", outputRefusedRate()},
+        {"outputDidNotStart", outputDidNotStart()},
+        {"outputClosed", outputClosed()},
+        {"outputNotResponding", outputNotResponding()},
+        {"tooManySources", tooManySources()},
+        {"noAudioToPlay", noAudioToPlay()},
+        {"resamplerNotReady", resamplerNotReady()},
+
         // session
         {"waitingForAnalysis", waitingForAnalysis()},
         {"waitingForReanalysis", waitingForReanalysis()},
@@ -115,8 +129,9 @@ std::vector<CatalogueText> catalogue() {
         {"tooManyChannels", tooManyChannels()},
         {"cannotDecode", cannotDecode()},
         {"sessionMemoryFull", sessionMemoryFull()},
+        {"notARegularFile", notARegularFile()},
         {"waitForAnalysis", waitForAnalysis()},
-        {"playbackFailed", playbackFailed("no audio output device"), Composed, "Playback failed: no audio output device"},
+        {"playbackFailed", playbackFailed(noAudioOutputDevice()), Composed, "Playback failed: no audio output device"},
         {"loopDoesNotFit", loopDoesNotFit(4), Composed, "4-bar loop does not fit in the track from Sample 0 at this BPM."},
         {"noStableStart", noStableStart()},
         {"startDetectedAgain", startDetectedAgain()},

@@ -3,7 +3,6 @@
 
 #include "print_qstring.h"
 
-#include "ui/i18n/element_texts.h"
 #include "ui/i18n/language.h"
 #include "ui/i18n/translate.h"
 #include "ui/i18n/translation_table.h"
@@ -194,14 +193,6 @@ TEST(TranslationTable, EveryGermanTextOnce) {
         EXPECT_TRUE(!seen.contains(entry.german)) << "twice: " << entry.german.toStdString();
         seen.insert(entry.german);
     }
-}
-
-TEST(ElementTexts, EachTextTranslatedOnItsOwn) {
-    const ElementTexts german{"Track hinzufügen", "Track entfernen", "Intro.wav entfernen", ""};
-    const ElementTexts expected{"Add track", "Remove track", "Remove Intro.wav", ""};
-    EXPECT_TRUE(translateElementTexts(german, QString(kEnglish)) == expected);
-    EXPECT_TRUE(translateElementTexts(german, QString(kGerman)) == german);
-    EXPECT_TRUE(translateElementTexts(expected, QString(kEnglish)) == expected);
 }
 
 }  // namespace

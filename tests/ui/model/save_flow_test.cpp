@@ -92,28 +92,41 @@ TEST(SaveFlow, CancelWritesNothingAndOtherNamesAreNotSaved) {
 }
 
 TEST(SaveFlow, FailuresAreLoggedAndShownInTheInterfacesLanguage) {
+    // The notice is decided by the failure's kind, never by its words: a file system's words
+    // stay as they are even when they read like one of our texts.
     const struct {
         const char* language;
         const char* failingCommand;
+        FailureKind kind;
         const char* shellText;
         const char* notice;
     } cases[] = {
-        {"de", "write_pending_export", "No export path selected.", "Export fehlgeschlagen: Kein Exportpfad ausgewählt."},
-        {"de", "write_pending_export", "Expected raw export bytes.",
+        {"de", "write_pending_export", FailureKind::NoExportPathSelected, "No export path selected.",
+         "Export fehlgeschlagen: Kein Exportpfad ausgewählt."},
+        {"de", "write_pending_export", FailureKind::NotRawBytes, "Expected raw export bytes.",
          "Export fehlgeschlagen: Rohe Exportdaten wurden erwartet."},
-        {"de", "choose_export_path", "Exportpfad konnte nicht gesperrt werden.",
+        {"de", "choose_export_path", FailureKind::ExportPathNotLocked, "Exportpfad konnte nicht gesperrt werden.",
          "Export fehlgeschlagen: Exportpfad konnte nicht gesperrt werden."},
-        {"de", "write_pending_export", "No space left on device", "Export fehlgeschlagen: No space left on device"},
-        {"en", "write_pending_export", "No export path selected.", "Export fehlgeschlagen: No export path selected."},
-        {"en", "choose_export_path", "Unsupported export extension.",
-         "Export fehlgeschlagen: Unsupported export extension."},
+        {"de", "write_pending_export", FailureKind::Verbatim, "No space left on device",
+         "Export fehlgeschlagen: No space left on device"},
+        {"de", "write_pending_export", FailureKind::Verbatim, "No export path selected.",
+         "Export fehlgeschlagen: No export path selected."},
+        {"en", "write_pending_export", FailureKind::NoExportPathSelected, "No export path selected.",
+         "Export failed: No export path selected."},
+        {"en", "choose_export_path", FailureKind::ExportPathNotLocked, "Could not lock export path state.",
+         "Export failed: Could not lock export path state."},
+        {"en", "choose_export_path", FailureKind::Verbatim, "Unsupported export extension.",
+         "Export failed: Unsupported export extension."},
+        {"en", "write_pending_export", FailureKind::Verbatim, "Bereit", "Export failed: Bereit"},
+        {"en", "write_pending_export", FailureKind::Own, "Die WAV ist zu groß.", "Export failed: The WAV is too large."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shellText);
+        const InterfaceLanguageScope language(QString::fromUtf8(c.language));
         SaveHarness h;
         h.flow.setLanguage(c.language);
         h.commands.replies["choose_export_path"] = {QVariant(true)};
-        h.commands.replies[c.failingCommand] = {Error{QString::fromUtf8(c.shellText)}};
+        h.commands.replies[c.failingCommand] = {Error{QString::fromUtf8(c.shellText), c.kind}};
         h.flow.saveDownload("KVN-Session.zip", "bytes");
         ASSERT_TRUE(h.settled(1));
         EXPECT_EQ(h.notices[0], QString::fromUtf8(c.notice));
@@ -121,11 +134,7 @@ TEST(SaveFlow, FailuresAreLoggedAndShownInTheInterfacesLanguage) {
     }
 }
 
-TEST(SaveFlow, NativeErrorTranslatesOnlyTheKnownShellTexts) {
-    EXPECT_EQ(nativeError("Could not lock export path state.", "de"),
-              QString::fromUtf8("Exportpfad konnte nicht gesperrt werden."));
-    EXPECT_EQ(nativeError("Could not lock export path state.", "en"), "Could not lock export path state.");
-    EXPECT_EQ(nativeError("Permission denied", "de"), "Permission denied");
+TEST(SaveFlow, ExportExtensionIsTheLastPartLowerCased) {
     EXPECT_EQ(exportExtension("a.b.ZIP"), "zip");
     EXPECT_EQ(exportExtension("wav"), "wav");  // no full stop: the whole name
 }

@@ -9,6 +9,7 @@
 
 #include "ui/controls/button.h"
 #include "ui/controls/notice.h"
+#include "ui/i18n/shown_text.h"
 #include "ui/i18n/translate.h"
 #include "ui/window/about_dialog.h"
 #include "ui/window/session_panel.h"
@@ -89,7 +90,7 @@ private slots:
 
         // The About dialog and a notice set while the window runs.
         f.window->openAbout();
-        f.window->showNotice(QStringLiteral("Bitte warte, bis die Analyse abgeschlossen ist."));
+        f.window->showNotice(shown(QStringLiteral("Bitte warte, bis die Analyse abgeschlossen ist.")));
         QTest::qWait(20);
         QVERIFY2(leftovers(f.window.get()).isEmpty(), qPrintable(leftovers(f.window.get()).join(u'\n')));
         QCOMPARE(f.window->notice()->text(), QStringLiteral("Wait until the analysis is complete."));
@@ -108,7 +109,7 @@ private slots:
     void germanWindowIsLeftAlone() {
         WindowFixture f(QStringLiteral("de"));
         QCOMPARE(f.find<Button>("choose")->text(), QStringLiteral("Track hinzufügen"));
-        f.window->showNotice(QStringLiteral("Export abgebrochen."));
+        f.window->showNotice(shown(QStringLiteral("Export abgebrochen.")));
         QTest::qWait(20);
         QCOMPARE(f.window->notice()->text(), QStringLiteral("Export abgebrochen."));
     }
