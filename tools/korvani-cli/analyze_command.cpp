@@ -171,7 +171,7 @@ int runAnalyze(const QStringList& arguments, QTextStream& out, QTextStream& err)
             err << "korvani-cli analyze: " << sink.message() << "\n";
             return 1;
         }
-        const Parallelism parallel = Parallelism::of(options.jobs, inputs.files.size());
+        const Parallelism parallel = Parallelism::of(options.jobs, std::count(skip.begin(), skip.end(), false));
         // JSON lines on standard output stay as a single file's analysis has always printed them.
         const bool keyed = !options.output.isEmpty() || options.format == LineFormat::Csv;
         LineSink& lines = **sink;

@@ -23,9 +23,9 @@ OrderedRun::OrderedRun(std::vector<bool> skip, int jobs, Start start)
       window_(4 * jobs_ + 4), start_(std::move(start)), done_(countTrue(skip_)),
       progress_(static_cast<int>(count_), done_) {}
 
-Parallelism Parallelism::of(int requested, qsizetype inputs) {
+Parallelism Parallelism::of(int requested, qsizetype filesToRun) {
     const int cores = usableCores();
-    const int files = static_cast<int>(std::clamp<qsizetype>(requested > 0 ? requested : cores, 1, std::max<qsizetype>(inputs, 1)));
+    const int files = static_cast<int>(std::clamp<qsizetype>(filesToRun, 1, requested > 0 ? requested : cores));
     return {files, files == 1 ? 0 : std::max(1, cores / files)};
 }
 

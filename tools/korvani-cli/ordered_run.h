@@ -21,15 +21,14 @@ class QEventLoop;
 
 namespace korvani::cli {
 
-// How many files run at once: `requested`, or as many as the process has usable cores; and
-// how many threads each file's analysis sections get: the cores are shared, so each file
-// gets what the files at once leave over, while a single file at a time keeps every core
-// (0), as in the window. Never more files at once than there are `inputs`: a single file
-// keeps every core even when the default asks for one file per core.
+// How many files run at once: `requested`, or as many as the process has usable cores, and
+// never more than there are files to run; and how many threads each file's analysis
+// sections get: the cores are shared, so each file gets what the files at once leave over,
+// while a single file at a time keeps every core (0), as in the window.
 struct Parallelism {
     int files = 1;
     int sectionThreads = 0;
-    static Parallelism of(int requested, qsizetype inputs);
+    static Parallelism of(int requested, qsizetype filesToRun);
 };
 
 // Runs one task per input, at most `jobs` at once, on this thread's event loop (the tasks

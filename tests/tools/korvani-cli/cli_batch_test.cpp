@@ -325,5 +325,32 @@ TEST(CliBatch, ProgressOnlyOnATerminalAndCoresFromTheAffinity) {
     EXPECT_TRUE(pinned.readAllStandardOutput().contains("(default: the 2 cores this process may use"));
 }
 
+// The most threads a run of korvani-cli had at once (its job and section threads).
+int mostThreads(const QStringList& command) {
+    QProcess process;
+    process.start(command.front(), command.mid(1));
+    process.waitForStarted();
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(process.processId());
+    int most = 0;
+    while (!process.waitForFinished(5)) most = std::max(most, static_cast<int>(QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
+    return most;
+}
+
+// A single file keeps every allowed core for its sections (the files at once share them
+// only when there are several), and taskset narrows them.
+TEST(CliBatch, OneFileSpreadsItsSectionsOverTheAllowedCores) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 8) GTEST_SKIP() << "needs eight allowed cores";
+    // 100 s: seven tonal sections, more than two cores' worth.
+    const QString track = fixtures::tone("cli-batch-long.wav", 100, 22050, 1);
+    QStringList two;
+    for (int cpu = 0; cpu < CPU_SETSIZE && two.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) two << QString::number(cpu);
+    // The main thread, the analysis and cross-check jobs, and the sections.
+    EXPECT_LE(mostThreads({"taskset", "-c", two.join(','), KORVANI_CLI, "analyze", track}), 6);
+    EXPECT_GE(mostThreads({KORVANI_CLI, "analyze", track}), 8);
+}
+
 }  // namespace
 }  // namespace korvani
