@@ -12,7 +12,7 @@
 #     that perfect scaling multiplies by the cores;
 #   - --jobs 1, 2, 4 and the default (every usable core), with every core allowed.
 # Target: the default run at least 0.8 x cores x the one-core rate (on an otherwise idle
-# machine). Every run's output must equal the --jobs 1 output byte for byte. Then the peak
+# machine). Every run's output, the shell loop's too, must be the same bytes. Then the peak
 # memory (max RSS) of a default run over the library and over ten times as many inputs
 # (the library listed ten times): it should depend on the files at once, not on the count.
 set -euo pipefail
@@ -87,23 +87,24 @@ loop_wall = time.perf_counter() - started
 print(f"shell loop of single-file runs: {rate(loop_wall):8.1f} files/min ({loop_wall:.1f} s)")
 
 runs = {}
-reference = os.path.join(work, "jobs-1.jsonl")
-for label, command in [("--jobs 1, one core", ["taskset", "-c", str(one_core), cli, "analyze", "--jobs", "1"]),
+reference = None  # the one-core run's lines, which every other run must repeat
+for number, (label, command) in enumerate( [("--jobs 1, one core", ["taskset", "-c", str(one_core), cli, "analyze", "--jobs", "1"]),
                        ("--jobs 1", [cli, "analyze", "--jobs", "1"]),
                        ("--jobs 2", [cli, "analyze", "--jobs", "2"]),
                        ("--jobs 4", [cli, "analyze", "--jobs", "4"]),
-                       (f"default ({cores} at once)", [cli, "analyze"])]:
-    output = os.path.join(work, label.split(",")[0].split(" (")[0].replace(" ", "").replace("--", "") + ".jsonl")
+                       (f"default ({cores} at once)", [cli, "analyze"])]):
+    output = os.path.join(work, f"run-{number}.jsonl")
     wall, cpu, rss = timed(command + [library], output)
     runs[label] = wall
-    same = open(output, "rb").read() == open(reference, "rb").read() if os.path.exists(reference) else True
+    reference = reference or output
+    same = open(output, "rb").read() == open(reference, "rb").read()
     print(f"{label:<24} {rate(wall):8.1f} files/min ({wall:.1f} s wall, {cpu:.1f} s CPU, {rss:.0f} MiB peak)"
-          f"{'' if same else '  OUTPUT DIFFERS from --jobs 1'}")
+          f"{'' if same else '  OUTPUT DIFFERS from the one-core run'}")
     if not same:
         sys.exit(1)
 loop_lines = open(loop_output, "rb").read()
 if loop_lines != open(reference, "rb").read():
-    sys.exit("the shell loop's lines differ from --jobs 1")
+    sys.exit("the shell loop's lines differ from the runs of the whole folder")
 
 single = rate(runs["--jobs 1, one core"])
 every = rate(runs[f"default ({cores} at once)"])

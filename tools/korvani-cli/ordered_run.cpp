@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace korvani::cli {
 namespace {
 
@@ -21,7 +25,13 @@ OrderedRun::OrderedRun(std::vector<bool> skip, int jobs, Start start)
       // Results that wait for a slow earlier task are held in memory; so that a long run
       // cannot pile them up, no task starts more than this far ahead of the first unwritten.
       window_(4 * jobs_ + 4), start_(std::move(start)), done_(countTrue(skip_)),
-      progress_(static_cast<int>(count_), done_) {}
+      progress_(static_cast<int>(count_), done_) {
+#if defined(__GLIBC__)
+    // One allocator pool per core rather than the default eight: the pools are where freed
+    // memory waits, and with a file's threads landing on ever other pools a long run grew.
+    mallopt(M_ARENA_MAX, std::max(jobs_, usableCores()));
+#endif
+}
 
 Parallelism Parallelism::of(int requested, qsizetype filesToRun) {
     const int cores = usableCores();
@@ -68,9 +78,20 @@ void OrderedRun::pump() {
 }
 
 void OrderedRun::finished(qsizetype index, Write write) {
-    // The task is still inside its own signal: let it go once that has returned.
-    running_[index].release()->deleteLater();
+    // The task is still inside its own signal: let it go once that has returned, and hand
+    // what it freed back to the system. The allocator keeps freed memory in one pool per
+    // thread that used it, and every file starts threads of its own: without the trim a run
+    // of many files grows towards the pools' limit instead of staying at its files at once.
+    auto task = std::shared_ptr<QObject>(std::move(running_[index]));
     running_.erase(index);
+    QMetaObject::invokeMethod(
+        loop_, [task = std::move(task)]() mutable {
+            task.reset();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+        },
+        Qt::QueuedConnection);
     ready_.emplace(index, std::move(write));
     progress_.setDone(++done_);
     writeReady();
