@@ -86,6 +86,11 @@ QString shownPath(const QString& path) {
     return shown;
 }
 
+QString pathFromFileUrl(const QUrl& url) {
+    if (!url.host().isEmpty()) return url.toLocalFile();
+    return pathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 Result<SourceBytes> readSourceFile(const QString& path) {
     const QByteArray native = nativePath(path);
     // Not blocking: a pipe opens at once instead of waiting for a writer.

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,9 @@ QString pathFromNative(const QByteArray& native);
 QByteArray nativePath(const QString& path);
 // The path for people: every kept byte shown as U+FFFD.
 QString shownPath(const QString& path);
+// The local path of a file URL with its bytes as the platform percent-encoded them (a drop,
+// a desktop chooser); QUrl::toLocalFile() would decode a name that is not UTF-8 to U+FFFD.
+QString pathFromFileUrl(const QUrl& url);
 
 struct SourceBytes {
     std::unique_ptr<std::uint8_t[]> data;

@@ -3,6 +3,7 @@
 
 #include "ui/controls/drop_zone.h"
 
+#include "session/source_file.h"
 #include "ui/theme/theme.h"
 
 #include <QDragEnterEvent>
@@ -15,8 +16,9 @@ namespace korvani {
 QStringList droppedFiles(const QDropEvent& event) {
     QStringList paths;
     if (event.source() != nullptr || event.mimeData() == nullptr) return paths;  // our own drag
+    // The path's bytes as the platform sent them (a name need not be UTF-8).
     for (const QUrl& url : event.mimeData()->urls())
-        if (url.isLocalFile()) paths.append(url.toLocalFile());
+        if (url.isLocalFile()) paths.append(pathFromFileUrl(url));
     return paths;
 }
 

@@ -3,6 +3,8 @@
 
 #include "ui/window/file_chooser.h"
 
+#include "session/source_file.h"
+
 #include <QFileDialog>
 
 namespace korvani {
@@ -41,8 +43,15 @@ void DialogFileChooser::chooseAudioFiles(QWidget* parent, std::function<void(con
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(audioNameFilter(ChooserKind::QtDialog));
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
-                     [chosen = std::move(chosen)](const QStringList& files) { chosen(files); });
+    // Read back as URLs, which keep a desktop chooser's file names as bytes: the paths Qt
+    // derives from them lose every name that is not UTF-8.
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [dialog, chosen = std::move(chosen)](const QStringList& paths) {
+        const QList<QUrl> urls = dialog->selectedUrls();
+        QStringList files;
+        for (const QUrl& url : urls)
+            if (url.isLocalFile()) files << pathFromFileUrl(url);
+        chosen(files.size() == paths.size() ? files : paths);
+    });
     dialog->open();
     // Qt hands the dialog to the desktop's own chooser when the platform offers one and then
     // keeps its own widget off the screen. The desktop's chooser shows only the filter's name

@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvani {
 
@@ -324,6 +325,30 @@ private slots:
             QVERIFY2(shown.contains(text), qPrintable(shown.join(u'|')));
         }
         QCOMPARE(f.window->notice()->text(), QStringLiteral("device.mp3: ") + text);
+    }
+
+    // A name that is not UTF-8 arrives percent-encoded in the drop's URI list; its file is read.
+    void aDroppedNameThatIsNotUtf8IsRead() {
+        const QString dir = fixtures::scratchDir() + QStringLiteral("/window-latin1");
+        fixtures::run(QStringLiteral("rm"), {QStringLiteral("-rf"), dir});
+        QVERIFY(QDir().mkpath(dir));
+        const QByteArray native = QFile::encodeName(dir) + "/caf\xE9.wav";
+        QCOMPARE(::link(QFile::encodeName(wav("latin1-source.wav")).constData(), native.constData()), 0);
+
+        WindowFixture f;
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/uri-list"), "file://" + native.toPercentEncoding("/") + "\r\n");
+        QWidget* zone = f.find<QWidget>("dropzone");
+        const QPointF at = QRectF(zone->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &drop);
+        QCOMPARE(f.session.session->tracks().size(), std::size_t(1));
+        QCOMPARE(f.session.session->tracks()[0].file.name, QString::fromUtf8("caf\xEF\xBF\xBD.wav"));
+        f.settle();
+        QVERIFY(f.session.settle());
+        QVERIFY2(f.session.session->tracks()[0].hasAudio(), qPrintable(f.session.session->tracks()[0].message));
     }
 
     void chooserAddsFilesFromBothButtons() {
