@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -20,7 +21,9 @@ void reportFatal(QtMsgType type, const QMessageLogContext& context, const QStrin
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "error while running Korvani: %s\n", qPrintable(message));
         std::fflush(stderr);
-        return;  // Qt aborts after the handler
+        // Qt would abort after the handler (exit 134, a core dump): a failed start is a
+        // plain failure. Nothing is set up yet that needs ending.
+        std::_Exit(1);
     }
     if (standard != nullptr)
         standard(type, context, message);
