@@ -4,8 +4,12 @@
 #include "ui/window/export_drag.h"
 
 #include <QDrag>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include <chrono>
 
 namespace korvani {
 
@@ -23,7 +27,19 @@ bool ExportDragData::hasFormat(const QString& mimeType) const { return mimeType 
 
 QVariant ExportDragData::retrieveData(const QString& mimeType, QMetaType type) const {
     if (mimeType != kUriList || !file_.valid()) return {};
-    // Asked for at the drop: by then the file is usually written; otherwise wait for it.
+    // Asked for at the drop: by then the file is usually written. Otherwise the window
+    // keeps drawing and taking events while the answer waits for it (a long track takes
+    // seconds to encode); the drop target gets a complete file or none.
+    if (file_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        QEventLoop wait;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, &wait, [this, &wait] {
+            if (file_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) wait.quit();
+        });
+        poll.start();
+        wait.exec();
+    }
     const Result<QString>& path = file_.get();
     if (!path) return {};
     const QUrl url = QUrl::fromLocalFile(*path);

@@ -33,8 +33,10 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <future>
+#include <chrono>
 #include <thread>
 
 namespace korvani {
@@ -159,16 +161,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.flow->busy(), 60000);
     }
 
-    // A drag carries one local file URL, handed out once the file is written; a failed
-    // export gives none.
+    // A drag carries one local file URL, handed out once the file is written, while the
+    // interface thread goes on taking events; a failed export gives none.
     void dragDataWaitsForTheFile() {
         std::promise<Result<QString>> written;
         ExportDragData data(written.get_future().share());
         QCOMPARE(data.formats(), QStringList{QStringLiteral("text/uri-list")});
         QVERIFY(data.hasUrls());
-        std::thread writer([&written] { written.set_value(QStringLiteral("/home/someone/dragged exports/Loop_A-Minor_120BPM.wav")); });
+        std::thread writer([&written] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            written.set_value(QStringLiteral("/home/someone/dragged exports/Loop_A-Minor_120BPM.wav"));
+        });
+        int ticks = 0;
+        QTimer ticking;
+        ticking.setInterval(10);
+        connect(&ticking, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticking.start();
         const QList<QUrl> urls = data.urls();  // waits for the writer
         writer.join();
+        QVERIFY2(ticks >= 5, qPrintable(QStringLiteral("%1 ticks while the drop waited").arg(ticks)));
         QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/someone/dragged exports/Loop_A-Minor_120BPM.wav"))});
 
         std::promise<Result<QString>> failed;
