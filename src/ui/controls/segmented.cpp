@@ -43,6 +43,8 @@ protected:
         using namespace theme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // Dimmed with its frame: a disabled ½ or ×2 must not read as available.
+        if (!isEnabled()) painter.setOpacity(size::disabledButtonOpacity);
         const bool pressed = accessibility::state(this, accessibility::State::Pressed);
         QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (isDown()) face.translate(0, 1);

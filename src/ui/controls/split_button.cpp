@@ -283,8 +283,9 @@ void SplitButton::ensureMenu() {
 void SplitButton::place() {
     QWidget* window = menu_->parentWidget();
     menu_->adjustSize();
-    const int width = menuSpansButton_ ? std::max(this->width(), size::menuMinWidth)
-                                       : std::max(menu_->sizeHint().width(), size::menuMinWidth);
+    // The session button's menu lies exactly over its button's width (it is narrower than
+    // the other menus' minimum, which pushed the menu out to the window's left edge).
+    const int width = menuSpansButton_ ? this->width() : std::max(menu_->sizeHint().width(), size::menuMinWidth);
     const int height = menu_->sizeHint().height();
     // Above the button, right-aligned with it, inside the window.
     const QPoint topRight = mapTo(window, QPoint(this->width(), 0));

@@ -99,6 +99,12 @@ std::vector<OverlaySlice> layOutSlices(const std::vector<LoopPreviewSegment>& sl
             label.text = slice.firstBar == slice.lastBar ? QString::number(slice.firstBar)
                                                          : QStringLiteral("%1–%2").arg(slice.firstBar).arg(slice.lastBar);
             const double boxWidth = std::max(28.0, textWidth(label.text) + 12);
+            // A label wider than its slice would run into the next one ("101–104" on a long
+            // track at 1×): such a slice goes without, as a narrow one does.
+            if (boxWidth > right - left) {
+                drawn.push_back(s);
+                continue;
+            }
             const double boxLeft = std::max(left + 2, std::min(right - boxWidth - 2, left + (right - left - boxWidth) / 2));
             const double boxTop = std::max(4.0, height - 22);
             label.box = {boxLeft, boxTop, boxWidth, 18};

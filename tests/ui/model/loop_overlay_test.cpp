@@ -89,6 +89,28 @@ TEST(LoopOverlay, BandsEdgesAndLabels) {
     EXPECT_EQ(narrow[1].fill, 0x06c5f467u);  // odd, 2.5 %
 }
 
+// On a long track at 1× the slices of the later bars are narrower than their labels: those
+// go without, so "101–104" never runs into "105–108"; every label drawn lies inside its slice.
+TEST(LoopOverlay, LabelsWiderThanTheirSliceAreLeftOut) {
+    const Track track = trackOf(20 * 60 * kRate, 0, 120);  // 20 minutes: 600 bars, 64 slices
+    const std::vector<LoopPreviewSegment> slices = previewSlices(track);
+    ASSERT_FALSE(slices.empty());
+    const OverlayState state{{0, 20 * 60 * kRate}, false, 0, 0};
+    for (const double width : {1000.0, 6000.0}) {  // at 6000 a slice is 40 wide: "1–4" fits, "101–104" not
+        const auto drawn = layOutSlices(slices, state, width, 180, -1, fixedWidth);
+        int labelled = 0;
+        for (const OverlaySlice& slice : drawn) {
+            if (!slice.label) continue;
+            ++labelled;
+            EXPECT_GE(slice.label->box.x, slice.band.x) << width;
+            EXPECT_LE(slice.label->box.x + slice.label->box.width, slice.band.x + slice.band.width) << width;
+        }
+        if (width == 6000.0) {
+            EXPECT_GT(labelled, 0);
+        }
+    }
+}
+
 TEST(LoopOverlay, SliceUnderThePointerAndOneBarLabels) {
     const Track shortTrack = trackOf(3 * kRate, 0, 120);  // one and a half bars: 1-bar slices
     const std::vector<LoopPreviewSegment> slices = previewSlices(shortTrack);

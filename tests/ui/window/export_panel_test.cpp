@@ -138,7 +138,8 @@ private slots:
         QTest::mouseClick(session->arrow(), Qt::LeftButton);
         w.settle();
         QVERIFY(session->isMenuOpen());
-        QCOMPARE(session->menu()->width(), std::max(session->width(), 280));
+        QCOMPARE(session->menu()->width(), session->width());
+        QCOMPARE(session->menu()->x(), session->mapTo(w.window.get(), QPoint(0, 0)).x());
         QTest::mouseClick(session->items()[7], Qt::LeftButton);  // Ableton Live
         w.settle();
         QVERIFY(!session->isMenuOpen());
