@@ -7,9 +7,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImageReader>
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#ifdef KORVANI_EARLY_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 
@@ -37,15 +43,28 @@ void reportFatal(QtMsgType type, const QMessageLogContext& context, const QStrin
 // ignores it.
 int main(int argc, char* argv[]) {
     standard = qInstallMessageHandler(reportFatal);
+#ifdef KORVANI_EARLY_FONTCONFIG
+    // Qt's font database starts with fontconfig's set-up (parsing its configuration, loading
+    // its caches), a tenth of the work before the first frame. It needs nothing of Qt, so it
+    // runs while QApplication connects to the window system; fontconfig keeps one set-up, so
+    // Qt's own call later finds it done.
+    std::thread fontconfigSetUp([] { FcInit(); });
+#endif
     QApplication app(argc, argv);
+#ifdef KORVANI_EARLY_FONTCONFIG
+    fontconfigSetUp.join();
+#endif
     QApplication::setApplicationName(QString::fromLatin1(korvani::kProgramName));
     QApplication::setApplicationVersion(korvani::programVersion());
     QApplication::setDesktopFileName(QStringLiteral("org.korvani.kvn"));
     // X11 window managers and task bars read the window's own icon; Wayland's find it through
-    // the desktop entry named above.
+    // the desktop entry named above. Up to 256 pixels: nothing draws a window's own icon
+    // larger, and decoding the 512-pixel image and handing it to the X server was a tenth of
+    // the work before the first frame.
     QIcon icon;
     const QDir brand(QStringLiteral(":/brand"));
-    for (const QString& png : brand.entryList({QStringLiteral("*.png")})) icon.addFile(brand.filePath(png));
+    for (const QString& png : brand.entryList({QStringLiteral("*.png")}))
+        if (QImageReader(brand.filePath(png)).size().width() <= 256) icon.addFile(brand.filePath(png));
     QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(true);
 

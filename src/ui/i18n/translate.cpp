@@ -26,6 +26,11 @@ struct PatternRow {
 
 struct Pattern {
     QRegularExpression german;
+    // The literal text before the first placeholder and after the last: a text that does not
+    // start and end with them cannot match, which saves running (and first compiling) the
+    // expression for nearly every text the window shows.
+    QString prefix;
+    QString suffix;
     QStringList placeholders;  // in the order of the capture groups
     QString english;
     QStringList translated;
@@ -54,10 +59,13 @@ Pattern compile(const PatternRow& row) {
         const QRegularExpressionMatch token = tokens.next();
         expression += QRegularExpression::escape(german.mid(at, token.capturedStart() - at));
         expression += placeholderExpression(token.captured(1));
+        if (pattern.placeholders.isEmpty()) pattern.prefix = german.left(token.capturedStart());
         pattern.placeholders << token.captured(1);
         at = token.capturedEnd();
     }
     expression += QRegularExpression::escape(german.mid(at)) + QStringLiteral("\\z");
+    if (pattern.placeholders.isEmpty()) pattern.prefix = german;
+    else pattern.suffix = german.mid(at);
     pattern.german.setPattern(expression);
     pattern.english = QString::fromUtf16(row.english);
     pattern.translated = row.translated;
@@ -123,6 +131,7 @@ QString toEnglish(const QString& text);
 std::optional<QString> wholeText(const QString& text) {
     if (auto english = tableTranslation(text)) return english;
     for (const Pattern& pattern : patterns()) {
+        if (!text.startsWith(pattern.prefix) || !text.endsWith(pattern.suffix)) continue;
         const QRegularExpressionMatch match = pattern.german.match(text);
         if (!match.hasMatch()) continue;
         QString english;
