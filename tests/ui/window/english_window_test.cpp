@@ -13,6 +13,7 @@
 #include "ui/i18n/translate.h"
 #include "ui/window/about_dialog.h"
 #include "ui/window/session_panel.h"
+#include "ui/window/track_row.h"
 
 #include <QLabel>
 #include <QTest>
@@ -104,6 +105,36 @@ private slots:
         QVERIFY(all.contains(QStringLiteral("tempo, key and tuning analysis · AGPL-3.0-or-later")));
         QVERIFY(!all.contains(QStringLiteral("src/")));
         QVERIFY(!all.contains(QStringLiteral("Oberfläche")));
+    }
+
+    // The texts are made when the model is drawn, never while painting: painting the whole
+    // window, open menus and hidden nodes included, makes no text at all.
+    void paintingMakesNoText() {
+        WindowFixture f(QStringLiteral("en"));
+        f.window->resize(1440, 840);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        for (int i = 0; i < 12; ++i)
+            f.session.add({fixtures::tone(QStringLiteral("paint-%1.wav").arg(i), 1.0, 44100, 2)});
+        f.settle();
+        f.session.stage->pending.front().callbacks.progress(40, QStringLiteral("Abschnitt 2/5 analysieren"));
+        f.settle();
+        f.window->openAbout();
+        QCoreApplication::processEvents();
+
+        const std::uint64_t made = shownTextsMade();
+        f.window->grab();
+        for (QWidget* widget : f.window->findChildren<QWidget*>()) widget->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(shownTextsMade(), made);
+
+        // What no paint reaches is in English too: the rows scrolled out of view, the hidden
+        // key meter.
+        for (TrackRow* row : f.window->findChildren<TrackRow*>()) {
+            QVERIFY(!row->metaLabel()->text().isEmpty());
+            QCOMPARE(translateText(row->metaLabel()->text(), QStringLiteral("en")), row->metaLabel()->text());
+        }
+        QCOMPARE(f.find<QWidget>("key-confidence")->accessibleName(), QStringLiteral("Key detection confidence"));
     }
 
     void germanWindowIsLeftAlone() {
