@@ -55,6 +55,8 @@ std::vector<KeyScore> keyScores(const Chroma& chroma) {
 TonalContent tonalContent(const std::optional<Chroma>& chroma) {
     TonalContent content;
     if (!chroma) return content;
+    // A chroma that overflowed (samples near the largest float) measures nothing.
+    if (!std::all_of(chroma->begin(), chroma->end(), [](double v) { return std::isfinite(v); })) return content;
     const double peak = *std::max_element(chroma->begin(), chroma->end());
     if (!(peak > 0)) return content;
     for (double v : *chroma)

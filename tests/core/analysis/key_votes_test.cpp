@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
@@ -110,6 +112,14 @@ TEST(TonalContent, CountsStrongPitchClasses) {
     EXPECT_TRUE(warrantsKeyDetection(tonalContent(turned(kMinorProfiles[0], 9))));
     EXPECT_EQ(tonalContent(std::nullopt).pitchClasses, 0);
     EXPECT_EQ(tonalContent(Chroma{}).chromaContrast, 0);
+
+    // An overflowed chroma (a mutated float WAV gave one) measures nothing, not NaN.
+    for (const double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        Chroma overflowed = turned(kMinorProfiles[0], 9);
+        overflowed[4] = bad;
+        EXPECT_EQ(tonalContent(overflowed).pitchClasses, 0);
+        EXPECT_EQ(tonalContent(overflowed).chromaContrast, 0);
+    }
 }
 
 TEST(ComposeTonalStage, SectionsVotePoolTuningAndRecordFailures) {

@@ -96,6 +96,26 @@ TEST(CliAnalyze, HostileInputsEndWithAMessageOrAValidResult) {
         }
         return fixtures::writeBytes(out, bytes);
     });
+    // Found by scripts/mutants (seed 20270103, float WAV no. 828): 24 bytes inserted into the
+    // samples of a two-second chord, so every float after them is read from shifted bytes;
+    // its chroma overflowed and the record held a chroma contrast that was no number.
+    files << fixtures::cached("mutant-828.wav", [](const QString& out) {
+        const QString seed = out + QStringLiteral(".seed.wav");
+        if (!fixtures::run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                      "aevalsrc=0.25*sin(2*PI*110*t)+0.3*lt(mod(t\\,0.5)\\,0.08)*sin(2*PI*(220+220*mod(floor(t*2)\\,2))*t)"
+                                      "|0.25*sin(2*PI*110*t)+0.3*lt(mod(t\\,0.5)\\,0.08)*sin(2*PI*330*t):s=44100:d=2",
+                                      "-c:a", "pcm_f32le", seed}))
+            return false;
+        auto bytes = fixtures::readBytes(seed);
+        if (bytes.size() != 705714) return false;
+        bytes[673181] = 103;
+        bytes[618489] ^= 8;
+        bytes[38965] ^= 16;
+        const std::uint8_t inserted[] = {0xfb, 0xb2, 0x38, 0xc0, 0x38, 0x72, 0xfd, 0xae, 0xe9, 0x68, 0xb9, 0x8a,
+                                         0x9c, 0x12, 0x10, 0x25, 0x07, 0x08, 0xa9, 0xb7, 0xa8, 0x25, 0x15, 0x52};
+        bytes.insert(bytes.begin() + 453955, std::begin(inserted), std::end(inserted));
+        return fixtures::writeBytes(out, bytes);
+    });
 
     const testing::CliRun run = analyze(files);
     ASSERT_EQ(run.exitCode, 0) << "korvani-cli did not end in time";
