@@ -39,4 +39,16 @@ bool MemoryPreferences::write(const QString& key, const QString& value) {
     return true;
 }
 
+KeyNotation readKeyNotation(PreferencesStore& store) {
+    if (const auto id = store.read(kKeyNotationKey))
+        if (const auto notation = notationFromId(*id)) return *notation;
+    return store.read(kKeySpellingKey) == QStringLiteral("flat") ? KeyNotation::Flat : KeyNotation::Sharp;
+}
+
+void writeKeyNotation(PreferencesStore& store, KeyNotation notation) {
+    (void)store.write(kKeyNotationKey, QString::fromLatin1(notationRow(notation).id));
+    if (notation == KeyNotation::Sharp || notation == KeyNotation::Flat)
+        (void)store.write(kKeySpellingKey, QString::fromLatin1(notationRow(notation).id));
+}
+
 }  // namespace korvani

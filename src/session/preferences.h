@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "core/analysis/musical_key.h"
+
 #include <QString>
 
 #include <memory>
@@ -45,5 +47,16 @@ public:
 private:
     std::map<QString, QString> values_;
 };
+
+// The key notation between runs. `kvn-key-notation` holds the chosen notation's id
+// ("sharp", "flat", "camelot", "open-key"); `kvn-key-spelling` keeps "sharp" or "flat", the
+// last spelling chosen, so that a build that knows only the spellings still reads a valid
+// one. Read: a known notation id wins; else "flat" in the spelling key gives flats; anything
+// else, or a store that cannot be read, sharps.
+inline const QString kKeyNotationKey = QStringLiteral("kvn-key-notation");
+inline const QString kKeySpellingKey = QStringLiteral("kvn-key-spelling");
+KeyNotation readKeyNotation(PreferencesStore& store);
+// Failures to write are ignored: the choice holds for this run.
+void writeKeyNotation(PreferencesStore& store, KeyNotation notation);
 
 }  // namespace korvani

@@ -169,8 +169,7 @@ void ShellApp::createWindow() {
         };
     }
     player_ = std::make_unique<Player>(*session_, std::move(makeOutput));
-    const auto spelling = options_.preferences->read(QStringLiteral("kvn-key-spelling"));
-    const KeyNotation keySpelling = spelling == QStringLiteral("flat") ? KeyNotation::Flat : KeyNotation::Sharp;
+    const KeyNotation keySpelling = readKeyNotation(*options_.preferences);
 
     window_ = new MainWindow({*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion(),
                               options_.preferences, player_.get(), startDragExport},

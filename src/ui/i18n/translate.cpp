@@ -83,6 +83,7 @@ const std::vector<Pattern>& patterns() {
             {u"<x> entfernen", u"Remove <x>"},
             {u"Sicherheit <n> %", u"Confidence <n>%"},
             {u"Zweites Verfahren: <x> BPM", u"Second method: <x> BPM"},
+            {u"Feinmessung: <x> BPM", u"Fine measurement: <x> BPM"},
             {u"Sample 0 automatisch · <x> ms entfernt", u"Sample 0 automatic · <x> ms removed"},
             {u"<x> ms entfernt", u"<x> ms removed"},
             {u"Abschnitt <i>/<n> analysieren", u"Analyzing section <i>/<n>"},

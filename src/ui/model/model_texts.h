@@ -30,6 +30,16 @@ inline QString doubleTempo() { return QStringLiteral("Doppeltes Tempo"); }
 inline QString thirdsGroup() { return QStringLiteral("Tempo mal 3/2 oder 2/3"); }
 inline QString threeHalvesTempo() { return QStringLiteral("Tempo × 3/2 (z. B. 90 → 135)"); }
 inline QString twoThirdsTempo() { return QStringLiteral("Tempo × 2/3 (z. B. 135 → 90)"); }
+inline QString fineMeasurement(const QString& bpm) { return QStringLiteral("Feinmessung: %1 BPM").arg(bpm); }
+inline QString fineMeasurementTip() {
+    return QStringLiteral("Über alle Beats des Tracks gemessen; ein Klick übernimmt das Tempo");
+}
+inline QString sharpsOrFlats() { return QStringLiteral("Tonart mit Kreuz oder b anzeigen"); }
+inline QString showSharps() { return QStringLiteral("Tonart mit ♯ anzeigen (C#, F#, …)"); }
+inline QString showFlats() { return QStringLiteral("Tonart mit ♭ anzeigen (Db, Gb, …)"); }
+inline QString keyCodes() { return QStringLiteral("Tonart als Code anzeigen"); }
+inline QString showCamelot() { return QStringLiteral("Tonart als Camelot-Code anzeigen (8A = A Minor)"); }
+inline QString showOpenKey() { return QStringLiteral("Tonart als Open-Key-Code anzeigen (1m = A Minor)"); }
 inline QString secondMethodBpm(const QString& bpm) { return QStringLiteral("Zweites Verfahren: %1 BPM").arg(bpm); }
 inline QString confidencePercent(int score) { return QStringLiteral("Sicherheit %1 %").arg(score); }
 inline QString keyColon(const QString& status) { return QStringLiteral("Tonart: ") + status; }

@@ -3,6 +3,8 @@
 
 #include "ui/model/tempo_factors.h"
 
+#include "core/base/rounding.h"
+#include "session/track.h"
 #include "ui/model/model_texts.h"
 
 namespace korvani {
@@ -22,6 +24,13 @@ const std::array<TempoFactor, 4>& tempoFactors() {
 const std::array<QString (*)(), 2>& tempoFactorGroups() {
     static const std::array<QString (*)(), 2> groups = {texts::halveOrDouble, texts::thirdsGroup};
     return groups;
+}
+
+std::optional<FineTempoChip> fineTempoChip(const Track& track) {
+    if (isBusy(track) || !track.result || !track.result->fineTempo || !track.result->fineTempo->offer) return std::nullopt;
+    const double offer = *track.result->fineTempo->offer;
+    if (!tempoValid(offer) || track.bpm == offer) return std::nullopt;
+    return FineTempoChip{shown(texts::fineMeasurement(formatTwoDecimals(offer))), offer};
 }
 
 }  // namespace korvani

@@ -3,9 +3,12 @@
 
 #pragma once
 
+#include "ui/i18n/shown_text.h"
+
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace korvani {
 
@@ -25,5 +28,16 @@ const std::array<TempoFactor, 4>& tempoFactors();
 
 // The accessible names of the groups, in the order the card lays them out.
 const std::array<QString (*)(), 2>& tempoFactorGroups();
+
+struct Track;
+
+// The one-click fine measurement under the tempo field: "Feinmessung: 148 BPM". Shown when the
+// track is not busy, its analysis offers a fine tempo (AnalysisResult::fineTempo) and the
+// track's tempo is not that already; a click sets `bpm` as if typed.
+struct FineTempoChip {
+    ShownText text;
+    double bpm = 0;
+};
+std::optional<FineTempoChip> fineTempoChip(const Track& track);
 
 }  // namespace korvani

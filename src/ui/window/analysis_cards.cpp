@@ -7,6 +7,7 @@
 #include "core/base/rounding.h"
 #include "session/track.h"
 #include "ui/controls/accessibility.h"
+#include "ui/controls/button.h"
 #include "ui/controls/frames.h"
 #include "ui/controls/meter.h"
 #include "ui/controls/segmented.h"
@@ -16,7 +17,9 @@
 #include "ui/i18n/shown_text.h"
 #include "ui/model/confidence.h"
 #include "ui/model/key_details.h"
+#include "ui/model/key_notation_choice.h"
 #include "ui/model/tempo_factors.h"
+#include "ui/model/model_texts.h"
 #include "ui/model/tempo_entry.h"
 #include "ui/theme/theme.h"
 #include "ui/window/key_details_panel.h"
@@ -129,8 +132,18 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     tempoMeter_->setAccessibleName(shown(texts::bpmConfidence()));
     tempoMeter_->setFixedWidth(120);
     tempoMeter_->hide();
+    fineTempo_ = new Button(Button::Kind::Secondary, QString(), QString(), tempo);
+    fineTempo_->setObjectName(QStringLiteral("tempo-fine"));
+    fineTempo_->setExtent(24);
+    fineTempo_->setTextPixelSize(12);
+    fineTempo_->setToolTip(shown(texts::fineMeasurementTip()));
+    fineTempo_->hide();
+    connect(fineTempo_, &QAbstractButton::clicked, this, [this] {
+        if (fineTempoBpm_ > 0) emit fineTempoChosen(fineTempoBpm_);
+    });
     tempoStatusRow->addWidget(tempoStatus_);
     tempoStatusRow->addWidget(tempoMeter_, 0, Qt::AlignVCenter);
+    tempoStatusRow->addWidget(fineTempo_, 0, Qt::AlignVCenter);
     tempoStatusRow->addStretch(1);
     tempoLayout->addLayout(tempoStatusRow);
     connect(bpm_, &BpmField::typed, this, &AnalysisCards::bpmTyped);
@@ -153,13 +166,27 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     keyRow->addStretch(1);
     connect(keySource_, &SelectSource::changed, this, &AnalysisCards::keyChosen);
     keyDetails_ = new KeyDetailsPopover(keySelect_, popups, key);
-    spelling_ = new Segmented({QStringLiteral("♯"), QStringLiteral("♭")}, 34, 14, key);
-    spelling_->setAccessibleName(shown(texts::sharpsOrFlats()));
-    spelling_->button(0)->setObjectName(QStringLiteral("key-sharp"));
-    spelling_->button(0)->setToolTip(shown(texts::showSharps()));
-    spelling_->button(1)->setObjectName(QStringLiteral("key-flat"));
-    spelling_->button(1)->setToolTip(shown(texts::showFlats()));
-    keyRow->addWidget(spelling_, 0, Qt::AlignVCenter);
+    // The notation buttons are drawn from the table: ♯ ♭, then the wheel codes.
+    for (std::size_t g = 0; g < korvani::notationGroups().size(); ++g) {
+        QStringList labels;
+        std::vector<const NotationButton*> rows;
+        for (const NotationButton& button : notationButtons()) {
+            if (button.group != static_cast<int>(g)) continue;
+            labels << button.label;
+            rows.push_back(&button);
+        }
+        auto* group = new Segmented(labels, 34, g == 0 ? 14 : 11, key);
+        group->setObjectName(g == 0 ? QStringLiteral("key-spelling") : QStringLiteral("key-codes"));
+        group->setAccessibleName(shown(korvani::notationGroups()[g]()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            group->button(static_cast<int>(i))->setObjectName(QString::fromLatin1(rows[i]->id));
+            group->button(static_cast<int>(i))->setToolTip(shown(rows[i]->tooltip()));
+        }
+        connect(group, &Segmented::clicked, this,
+                [this, rows](int index) { emit spellingChosen(rows.at(static_cast<std::size_t>(index))->notation); });
+        keyRow->addWidget(group, 0, Qt::AlignVCenter);
+        notationGroups_.push_back({group, rows});
+    }
     keyLayout->addLayout(keyRow);
     auto* keyStatusRow = new QHBoxLayout;
     keyStatusRow->setSpacing(10);
@@ -180,8 +207,6 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     keyStatusRow->addWidget(tuning_);
     keyStatusRow->addStretch(1);
     keyLayout->addLayout(keyStatusRow);
-    connect(spelling_, &Segmented::clicked, this,
-            [this](int index) { emit spellingChosen(index == 0 ? KeyNotation::Sharp : KeyNotation::Flat); });
 
     cards->addWidget(tempo, 1);
     cards->addWidget(key, 1);
@@ -209,7 +234,12 @@ void AnalysisCards::showEdit(const Track& track, KeyNotation spelling) {
     const bool busy = isBusy(track);
     bpm_->setEnabled(!busy);
     for (Segmented* group : factorGroups_) group->setEnabled(!busy);
-    spelling_->setPressed(spelling == KeyNotation::Sharp ? 0 : 1);
+    for (const NotationGroup& group : notationGroups_) {
+        int pressed = -1;
+        for (std::size_t i = 0; i < group.rows.size(); ++i)
+            if (group.rows[i]->notation == spelling) pressed = static_cast<int>(i);
+        group.control->setPressed(pressed);
+    }
     labelKeys(spelling);
     keySource_->setValue(normalizeKey(track.key));
     keySource_->setEnabled(!busy);
@@ -217,6 +247,10 @@ void AnalysisCards::showEdit(const Track& track, KeyNotation spelling) {
 }
 
 void AnalysisCards::showDisplay(const Track& track, KeyNotation spelling) {
+    const std::optional<FineTempoChip> chip = korvani::fineTempoChip(track);
+    fineTempoBpm_ = chip ? chip->bpm : 0;
+    if (chip && fineTempo_->text() != chip->text) fineTempo_->setText(chip->text);
+    fineTempo_->setVisible(chip.has_value());
     const TrackAnalysisView view = trackAnalysisView(track);
     const AnalysisDisplay display = analysisDisplay(view);
     tempoStatus_->setText(display.tempoStatus);

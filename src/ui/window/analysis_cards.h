@@ -15,12 +15,14 @@ class QLabel;
 
 namespace korvani {
 
+class Button;
 class KeyDetailsPopover;
 class Meter;
 class PopupManager;
 class Segmented;
 class Select;
 class SelectSource;
+struct NotationButton;
 struct Track;
 
 // The tempo field: a line edit, because a spin box rounds, clamps and swallows half-typed
@@ -57,7 +59,9 @@ public:
     BpmField* bpmField() const { return bpm_; }
     // One segmented control per group of tempoFactors(): ½ ×2, then ×2/3 ×3/2.
     const std::vector<Segmented*>& tempoFactorGroups() const { return factorGroups_; }
-    Segmented* spelling() const { return spelling_; }
+    // ♯ ♭ (`key-spelling`), then the wheel codes (`key-codes`).
+    Segmented* notationGroup(int index) const { return notationGroups_.at(static_cast<std::size_t>(index)).control; }
+    Button* fineTempoChip() const { return fineTempo_; }
     Select* keySelect() const { return keySelect_; }
     SelectSource* keySource() const { return keySource_; }
     KeyDetailsPopover* keyDetails() const { return keyDetails_; }
@@ -67,6 +71,7 @@ signals:
     void bpmFinished();
     void multiplyBpm(double numerator, double denominator);
     void spellingChosen(KeyNotation spelling);
+    void fineTempoChosen(double bpm);
     void keyChosen(const QString& key);
 
 private:
@@ -79,7 +84,13 @@ private:
     SelectSource* keySource_;
     Select* keySelect_;
     KeyNotation labelled_ = KeyNotation::Sharp;
-    Segmented* spelling_;
+    struct NotationGroup {
+        Segmented* control;
+        std::vector<const NotationButton*> rows;
+    };
+    std::vector<NotationGroup> notationGroups_;
+    Button* fineTempo_;
+    double fineTempoBpm_ = 0;
     QLabel* keyStatus_;
     Meter* keyMeter_;
     QLabel* tuning_;

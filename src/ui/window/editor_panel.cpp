@@ -145,6 +145,7 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
     connect(cards_, &AnalysisCards::bpmFinished, this, &EditorPanel::bpmFinished);
     connect(cards_, &AnalysisCards::multiplyBpm, this, &EditorPanel::multiplyBpm);
     connect(cards_, &AnalysisCards::spellingChosen, this, &EditorPanel::spellingChosen);
+    connect(cards_, &AnalysisCards::fineTempoChosen, this, &EditorPanel::fineTempoChosen);
     connect(cards_, &AnalysisCards::keyChosen, this, &EditorPanel::keyChosen);
 
     // The waveform with its zoom and gain.

@@ -66,6 +66,7 @@ signals:
     void bpmFinished();
     void multiplyBpm(double numerator, double denominator);
     void spellingChosen(KeyNotation spelling);
+    void fineTempoChosen(double bpm);
     void thresholdChosen(double db);
     void applyThreshold(double db);
     void keyChosen(const QString& key);

@@ -161,6 +161,13 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         // The buttons rewrite the field, unlike typing.
         if (const Track* track = services_.session.current()) editor_->cards()->bpmField()->showValue(track->bpm, true);
     });
+    // The fine measurement is set as typing would set it, and the field shows it.
+    connect(editor_, &EditorPanel::fineTempoChosen, this, [this](double bpm) {
+        services_.session.enterBpm(bpm);
+        if (const Track* track = services_.session.current()) editor_->cards()->bpmField()->showValue(track->bpm, true);
+        if (preview_ != nullptr) preview_->stopPreview();
+        refreshLoopLayer();
+    });
     connect(editor_, &EditorPanel::spellingChosen, this, &MainWindow::setSpelling);
     connect(editor_, &EditorPanel::keyChosen, this, [this](const QString& key) { services_.session.chooseKey(key); });
     connect(editor_, &EditorPanel::zoomChanged, this, [this](double zoom) { services_.session.setWaveZoom(zoom); });
@@ -333,9 +340,7 @@ bool MainWindow::spacePressesPlay(const QKeyEvent* event) const {
 
 void MainWindow::setSpelling(KeyNotation spelling) {
     services_.spelling = spelling;
-    if (services_.preferences != nullptr)  // a store that cannot be written keeps it for this run
-        services_.preferences->write(QStringLiteral("kvn-key-spelling"),
-                                     spelling == KeyNotation::Flat ? QStringLiteral("flat") : QStringLiteral("sharp"));
+    if (services_.preferences != nullptr) writeKeyNotation(*services_.preferences, spelling);
     renderedTrack_.clear();  // a spelling change is a full refresh
     render();
 }

@@ -42,9 +42,6 @@ inline QString chooseKey() { return QStringLiteral("Bitte wählen"); }
 inline QString startPointAndGrid() { return QStringLiteral("Startpunkt & Grid"); }
 inline QString bpmConfidence() { return QStringLiteral("Sicherheit der BPM-Erkennung"); }
 inline QString keyConfidence() { return QStringLiteral("Sicherheit der Tonart-Erkennung"); }
-inline QString sharpsOrFlats() { return QStringLiteral("Tonart mit Kreuz oder b anzeigen"); }
-inline QString showSharps() { return QStringLiteral("Tonart mit ♯ anzeigen (C#, F#, …)"); }
-inline QString showFlats() { return QStringLiteral("Tonart mit ♭ anzeigen (Db, Gb, …)"); }
 inline QString measuredTuning() { return QStringLiteral("Gemessene Stimmung, Referenz 440 Hz"); }
 inline QString thresholdCaption() { return QStringLiteral("THRESHOLD"); }
 inline QString thresholdGroup() { return QStringLiteral("Threshold für Sample 0"); }

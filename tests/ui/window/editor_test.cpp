@@ -304,8 +304,55 @@ private slots:
             QCOMPARE(f.session.at(0).key, QStringLiteral("C# Minor"));  // stored with sharps
             QVERIFY(!f.session.at(0).keyManual);
             QVERIFY(!f.session.at(0).bpmManual);
+            // The wheel codes: one button pressed over both groups, every key relabelled.
+            auto* camelot = window.findChild<QAbstractButton*>("key-camelot");
+            QCOMPARE(camelot->text(), QStringLiteral("8A"));
+            QCOMPARE(camelot->toolTip(), QStringLiteral("Tonart als Camelot-Code anzeigen (8A = A Minor)"));
+            QTest::mouseClick(camelot, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(accessibility::state(camelot, accessibility::State::Pressed));
+            QVERIFY(!accessibility::state(flat, accessibility::State::Pressed));
+            QVERIFY(!accessibility::state(sharp, accessibility::State::Pressed));
+            QCOMPARE(window.findChild<Select*>("key")->text(), QStringLiteral("12A"));
+            QCOMPARE(window.sessionPanel()->row(f.session.at(0).id)->metaLabel()->text(), QStringLiteral("120 BPM · 12A"));
+            QCOMPARE(window.findChild<Select*>("key")->source()->options().at(20).text, QStringLiteral("8A"));  // A Minor
+            QTest::mouseClick(window.findChild<QAbstractButton*>("key-open-key"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QCOMPARE(window.findChild<Select*>("key")->text(), QStringLiteral("5m"));
+            QCOMPARE(f.session.at(0).key, QStringLiteral("C# Minor"));
+            QVERIFY(!f.session.at(0).keyManual);
         }
+        // An older build reads the spelling chosen last; this one the notation.
         QCOMPARE(preferences.read(QStringLiteral("kvn-key-spelling")), std::optional<QString>(QStringLiteral("flat")));
+        QCOMPARE(preferences.read(QStringLiteral("kvn-key-notation")), std::optional<QString>(QStringLiteral("open-key")));
+    }
+
+    // The fine measurement is offered under the tempo field when it differs from the shown
+    // tempo; a click sets it as typing would and the chip goes.
+    void fineTempoChip() {
+        WindowFixture f;
+        f.session.add({fixtures::tone(QStringLiteral("fine.wav"), 1.0, 44100, 2)});
+        f.settle();
+        AnalysisResult result;
+        result.bpm = 151;
+        result.fineTempo = FineTempo{148.01, 0.99, 240, 148.0};
+        f.session.stage->answer(AnalysisSuccess{151, QStringLiteral("A Minor"), result});
+        f.settle();
+        auto* chip = f.find<QAbstractButton>("tempo-fine");
+        QVERIFY(chip->isVisible());
+        QCOMPARE(chip->text(), QStringLiteral("Feinmessung: 148 BPM"));
+        QCOMPARE(chip->toolTip(), QStringLiteral("Über alle Beats des Tracks gemessen; ein Klick übernimmt das Tempo"));
+        QTest::mouseClick(chip, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.session.at(0).bpm, 148.0);
+        QVERIFY(f.session.at(0).bpmManual);
+        QCOMPARE(f.find<QLineEdit>("bpm")->text(), QStringLiteral("148"));
+        QVERIFY(!chip->isVisible());
+        QCOMPARE(f.find<QLabel>("tempo-status")->text(), QStringLiteral("Manuell festgelegt"));
+        // Back to the shown tempo by hand: offered again.
+        QTest::mouseClick(f.find<QAbstractButton>("double"), Qt::LeftButton);
+        f.settle();
+        QVERIFY(chip->isVisible());
     }
 
     // The threshold toggles only store the threshold; the apply button detects again and

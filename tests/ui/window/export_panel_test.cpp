@@ -17,6 +17,7 @@
 #include "ui/controls/accessibility.h"
 #include "ui/controls/notice.h"
 #include "ui/controls/segmented.h"
+#include "ui/controls/select.h"
 #include "ui/controls/split_button.h"
 #include "ui/model/export_flow.h"
 #include "ui/model/save_flow.h"
@@ -258,6 +259,43 @@ private slots:
             QCOMPARE(status->text(), language == QLatin1String("de")
                                          ? QString::fromUtf8("Peak max. \u22126 dBFS · nur Absenkung")
                                          : QString::fromUtf8("Peak max. \u22126 dBFS · attenuation only"));
+        }
+        QDir(folder).removeRecursively();
+    }
+
+    // The notation is only on screen: every place that shows the key follows it, and the
+    // exported file (name, metadata, every byte) is the one the sharp spelling gives.
+    void notationChangesNoExportByte() {
+        const QString folder = QDir::temp().filePath(QStringLiteral("kvn-export-notation"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        ExportWindow w;
+        auto* select = w.find<Select>("key");
+        const auto rowMeta = [&] { return w.window->sessionPanel()->row(w.session.at(0).id)->metaLabel()->text(); };
+        const auto exportTo = [&](const QString& file) -> QByteArray {
+            w.dialog.choose(folder + u'/' + file);
+            QTest::mouseClick(w.window->editorPanel()->exportPanel()->exportButton()->mainPart(), Qt::LeftButton);
+            if (!QTest::qWaitFor([&] { return !w.flow->busy() && QFile::exists(folder + u'/' + file); }, 60000)) return {};
+            QFile written(folder + u'/' + file);
+            return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+        };
+        const QByteArray sharp = exportTo(QStringLiteral("sharp.wav"));
+        QVERIFY(sharp.contains("A Minor"));  // the key in the metadata
+        const struct {
+            const char* button;
+            const char* shown;
+        } notations[] = {{"key-camelot", "8A"}, {"key-open-key", "1m"}, {"key-flat", "A Minor"}};
+        for (const auto& n : notations) {
+            QTest::mouseClick(w.find<QAbstractButton>(n.button), Qt::LeftButton);
+            w.settle();
+            QCOMPARE(select->text(), QString::fromLatin1(n.shown));
+            QCOMPARE(rowMeta(), QStringLiteral("120 BPM · ") + QString::fromLatin1(n.shown));
+            QCOMPARE(w.session.at(0).key, QStringLiteral("A Minor"));
+            QVERIFY(!w.session.at(0).keyManual);
+            QCOMPARE(w.window->editorPanel()->exportPanel()->fileNameLabel()->text(), exportName(QStringLiteral("Night Drive.wav"), QStringLiteral("A Minor"), 120));
+            const QByteArray bytes = exportTo(QString::fromLatin1(n.button) + QStringLiteral(".wav"));
+            QCOMPARE(w.dialog.shown.back().proposedName, QStringLiteral("Night Drive_A-Minor_120BPM.wav"));
+            QVERIFY2(bytes == sharp, n.button);
         }
         QDir(folder).removeRecursively();
     }
