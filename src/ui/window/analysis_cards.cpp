@@ -25,6 +25,7 @@
 #include "ui/window/key_details_panel.h"
 #include "ui/window/window_texts.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -214,6 +215,9 @@ AnalysisCards::AnalysisCards(PopupManager* popups, QWidget* parent) : QWidget(pa
     note_ = makeLabel(QString(), textFont(12), colour::secondary);
     note_->setObjectName(QStringLiteral("analysis-note"));
     note_->setWordWrap(true);
+    // Its line is kept while there is no note, so the editor below does not jump between
+    // tracks with and without one.
+    note_->setMinimumHeight(QFontMetrics(note_->font()).lineSpacing());
     layout->addWidget(note_);
 }
 
@@ -280,7 +284,6 @@ void AnalysisCards::showDisplay(const Track& track, KeyNotation spelling) {
     if (tuning > 0) tuning_->setText(QStringLiteral("%1 Hz").arg(formatTwoDecimals(tuning)));
     keyDetails_->show(korvani::keyDetails(track, isBusy(track), spelling));
     note_->setText(display.note);
-    note_->setVisible(!display.note.isEmpty());
 }
 
 }  // namespace korvani

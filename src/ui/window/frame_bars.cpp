@@ -112,6 +112,16 @@ HeaderBar::HeaderBar(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(2, 1);
 }
 
+void HeaderBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(0, height() - 1, width(), 1, theme::rgb(theme::colour::dividerHeader));
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(0, 0, width(), 1, theme::rgb(theme::colour::dividerStatusBar));
+}
+
 StatusBar::StatusBar(const QString& version, QWidget* parent) : QWidget(parent) {
     using namespace theme;
     setObjectName(QStringLiteral("statusbar"));

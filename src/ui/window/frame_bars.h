@@ -18,6 +18,10 @@ public:
     explicit HeaderBar(QWidget* parent = nullptr);
     Button* aboutButton() const { return about_; }
 
+protected:
+    // Its divider is its own bottom line, within its 58 px.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     Button* about_;
 };
@@ -28,6 +32,10 @@ class StatusBar : public QWidget {
 
 public:
     explicit StatusBar(const QString& version, QWidget* parent = nullptr);
+
+protected:
+    // Its divider is its own top line, within its 26 px.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace korvani

@@ -79,6 +79,7 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     sessionPanel_ = new SessionPanel(popups_, this);
     editor_ = new EditorPanel(popups_, this);
     auto* main = new QWidget(this);
+    main->setObjectName(QStringLiteral("main-area"));
     setBackground(main, colour::mainArea);
     auto* columns = new QHBoxLayout(main);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -90,10 +91,10 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The dividers are drawn by the header and the status bar themselves: the main area is
+    // the window less their 58 + 26 px, 756 px at the least.
     layout->addWidget(header_);
-    layout->addWidget(new Divider(Qt::Horizontal, colour::dividerHeader, this));
     layout->addWidget(main, 1);
-    layout->addWidget(new Divider(Qt::Horizontal, colour::dividerStatusBar, this));
     layout->addWidget(new StatusBar(services_.version, this));
 
     // Above the regions: the About dialog, the notice, the focus ring.

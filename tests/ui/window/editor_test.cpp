@@ -156,6 +156,32 @@ private slots:
         QVERIFY(!f.session.at(0).keyManual);
     }
 
+    // A track with an analysis note and one without: the waveform sits at the same height,
+    // so switching between them does not make the editor jump.
+    void editorKeepsItsPlaceWithAndWithoutANote() {
+        WindowFixture f;
+        f.session.add({fixtures::tone(QStringLiteral("noted.wav"), 1.0, 44100, 2),
+                       fixtures::tone(QStringLiteral("plain.wav"), 1.0, 44100, 2)});
+        f.settle();
+        AnalysisOutcome withNote = eMinorResult();
+        std::get<AnalysisSuccess>(withNote).result.tempoConsensus = true;  // "BPM bestätigt"
+        f.session.stage->answer(withNote);
+        f.settle();
+        f.session.stage->answer(eMinorResult());
+        f.settle();
+        const auto waveTop = [&](int index) {
+            f.session.session->select(f.session.at(index).id);
+            f.settle();
+            QCoreApplication::processEvents();
+            return f.find<QWidget>("wave")->mapTo(f.window.get(), QPoint(0, 0)).y();
+        };
+        const int noted = waveTop(0);
+        QVERIFY(!f.find<QLabel>("analysis-note")->text().isEmpty());
+        const int plain = waveTop(1);
+        QVERIFY2(f.find<QLabel>("analysis-note")->text().isEmpty(), qPrintable(f.find<QLabel>("analysis-note")->text()));
+        QCOMPARE(plain, noted);
+    }
+
     // The key card's open list as drawn in the window: its body and an ordinary row in the
     // list colour, the selected row in its own, over the editor's own background.
     void keyListPixelsInTheCard() {

@@ -77,6 +77,19 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Header 58 px and status bar 26 px, each with its divider inside it: the main area is
+    // the rest, 756 px of the 840 px window.
+    void regionHeights() {
+        WindowFixture f;
+        QCOMPARE(f.window->size(), QSize(1440, 840));
+        QCOMPARE(f.find<QWidget>("header")->height(), 58);
+        QCOMPARE(f.find<QWidget>("statusbar")->height(), 26);
+        QCOMPARE(f.find<QWidget>("main-area")->height(), 756);
+        const QImage image = f.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(QColor(image.pixel(700, 57)).rgb() & 0xffffff, QRgb(0x2b2e2c));
+        QCOMPARE(QColor(image.pixel(700, 840 - 26)).rgb() & 0xffffff, QRgb(0x2b2f2c));
+    }
+
     void emptySessionAndMinimumSize() {
         WindowFixture f;
         QCOMPARE(f.window->objectName(), QStringLiteral("main"));
