@@ -77,7 +77,11 @@ std::vector<std::uint8_t> floatWav(std::span<const double> interleaved, int chan
     auto put = [&out](std::uint64_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     };
-    auto tag = [&out](const char* text) { out.insert(out.end(), text, text + 4); };
+    // Byte by byte: gcc 12 at -O3 takes a range insert into the still empty vector for an
+    // overflow (-Wstringop-overflow), which stopped the release build.
+    auto tag = [&out](const char* text) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(text[i]));
+    };
     const auto width = static_cast<std::uint32_t>(bits / 8);
     const auto data = static_cast<std::uint32_t>(interleaved.size()) * width;
     tag("RIFF");
