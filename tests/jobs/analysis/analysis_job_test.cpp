@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -202,10 +203,16 @@ TEST(AnalysisJob, EachStageStopsInsideASection) {
     };
     for (std::size_t i = 0; i < std::size(kStages); ++i) {
         SCOPED_TRACE(i);
+        // The stop comes halfway through the stage's own unstopped run in this build on this
+        // machine: a fixed delay outlasts the whole stage in an optimised build.
+        QElapsedTimer whole;
+        whole.start();
+        ASSERT_FALSE(kStages[i](std::stop_token{})) << "an unstopped stage gives a result";
+        const auto halfway = std::chrono::milliseconds(std::max<qint64>(1, whole.elapsed() / 2));
         std::stop_source source;
         QElapsedTimer sinceStop;
         std::jthread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(halfway);
             sinceStop.start();
             source.request_stop();
         });

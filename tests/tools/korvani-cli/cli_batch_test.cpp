@@ -140,9 +140,11 @@ TEST(CliBatch, ParallelRunsWriteTheSequentialBytesInInputOrder) {
 int interruptedRun(const QStringList& arguments, const QString& output, int lines, int signal) {
     QProcess process;
     process.start(QStringLiteral(KORVANI_CLI), arguments);
-    for (int waited = 0; readAll(output).count('\n') < lines && waited < 120000; waited += 20) {
+    // Looked at every millisecond: an optimised build analyses the remaining files within a
+    // coarser step, and the stop would then find the run already finished.
+    for (int waited = 0; readAll(output).count('\n') < lines && waited < 120000; ++waited) {
         if (process.state() == QProcess::NotRunning) return -2;  // it finished before the stop
-        QThread::msleep(20);
+        QThread::msleep(1);
     }
     ::kill(static_cast<pid_t>(process.processId()), signal);
     process.waitForFinished(120000);
