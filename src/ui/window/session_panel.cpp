@@ -176,6 +176,17 @@ void SessionPanel::updateList(const ListPanel& panel) {
             widget->setVisible(true);
         }
         order_ = order;
+        // Tab follows the column as it reads: the add button, the rows (each with its remove
+        // button) in list order, then the session export; rows made later would come last.
+        QWidget* previous = choose_;
+        for (const QString& id : std::as_const(order)) {
+            TrackRow* widget = rows_.value(id);
+            setTabOrder(previous, widget);
+            setTabOrder(widget, widget->removeButton());
+            previous = widget->removeButton();
+        }
+        setTabOrder(previous, exportAll_->mainPart());
+        setTabOrder(exportAll_->mainPart(), exportAll_->arrow());
     }
 }
 

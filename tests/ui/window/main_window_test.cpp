@@ -90,6 +90,39 @@ private slots:
         QCOMPARE(QColor(image.pixel(700, 840 - 26)).rgb() & 0xffffff, QRgb(0x2b2f2c));
     }
 
+    // Tab goes through the window as it reads: the header, the sidebar column (the add
+    // button, then the rows, also those added later), then the editor; every stop is named.
+    void tabOrderIsVisualAndNamed() {
+        WindowFixture f;
+        f.session.add({wav("tab-a.wav")});
+        f.settle();
+        f.session.stage->answer(testing::success(120, QStringLiteral("A Minor")));
+        f.settle();
+        f.session.add({wav("tab-b.wav")});
+        f.settle();
+        QStringList stops;
+        QWidget* start = f.window->nextInFocusChain();
+        QWidget* w = start;
+        for (int i = 0; i < 1000; ++i) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == f.window.get()) {
+                const auto* button = qobject_cast<const QAbstractButton*>(w);
+                const QString name = !w->accessibleName().isEmpty() ? w->accessibleName()
+                                     : button != nullptr              ? button->text()
+                                                                      : QString();
+                QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("an unnamed stop: ") + w->metaObject()->className()));
+                stops << name;
+            }
+            w = w->nextInFocusChain();
+            if (w == start) break;
+        }
+        const auto at = [&](const QString& name) { return stops.indexOf(name); };
+        QVERIFY2(at(QStringLiteral("Track hinzufügen")) >= 0, qPrintable(stops.join(u'|')));
+        QCOMPARE(at(QStringLiteral("tab-a.wav")), at(QStringLiteral("Track hinzufügen")) + 1);
+        QCOMPARE(at(QStringLiteral("tab-b.wav")), at(QStringLiteral("tab-a.wav")) + 1);
+        QVERIFY(at(QStringLiteral("tab-b.wav")) < at(QStringLiteral("Erneut analysieren")));
+        QVERIFY(at(QStringLiteral("TEMPO / BPM")) < at(QStringLiteral("Ab Schnitt abspielen")));
+    }
+
     void emptySessionAndMinimumSize() {
         WindowFixture f;
         QCOMPARE(f.window->objectName(), QStringLiteral("main"));
