@@ -204,10 +204,10 @@ private:
     Status withinDeclaredLimits(int channels) const {
         if (!declared_) return succeeded();
         const std::int64_t slack = *declared_ / 100 + 4 * 1152;
-        if (request_.frameLimit >= 0 && *declared_ > request_.frameLimit + slack) return failure(declaredTooLong());
+        if (request_.frameLimit >= 0 && *declared_ > request_.frameLimit + slack) return declaredTooLong();
         const auto bytes = static_cast<std::uint64_t>(*declared_ - std::min(slack, *declared_)) *
                            static_cast<std::uint64_t>(channels) * sizeof(float);
-        if (bytes > request_.byteLimit) return failure(exceedsByteLimit());
+        if (bytes > request_.byteLimit) return exceedsByteLimit();
         return succeeded();
     }
 
@@ -239,7 +239,7 @@ private:
         if (out_.empty()) return succeeded();
         if (resampler_) incoming = incoming * request_.sampleRate / sourceRate_ + 256;
         const auto needed = static_cast<std::size_t>(frames() + incoming);
-        if (!resampler_ && needed * out_.size() * sizeof(float) > request_.byteLimit) return failure(exceedsByteLimit());
+        if (!resampler_ && needed * out_.size() * sizeof(float) > request_.byteLimit) return exceedsByteLimit();
         if (needed > out_.front().capacity()) reserve(std::max<std::int64_t>(roomFrames_, static_cast<std::int64_t>(needed)));
         return succeeded();
     }
@@ -248,7 +248,7 @@ private:
     Status withinByteLimit(Status appended) const {
         if (!appended) return appended;
         const auto bytes = static_cast<std::uint64_t>(frames()) * out_.size() * sizeof(float);
-        if (bytes > request_.byteLimit) return failure(exceedsByteLimit());
+        if (bytes > request_.byteLimit) return exceedsByteLimit();
         return succeeded();
     }
 
@@ -434,7 +434,8 @@ Result<DecodedAudio> decodeAudio(std::span<const std::uint8_t> whole, const QStr
     if (audio || cancelled(request) || !looksLikeOggVorbis(bytes)) return audio;
     // Vorbis headers that libavformat or libavcodec reject may still be ones libvorbis plays.
     auto second = decodeWithLibvorbisfile(bytes, request);
-    if (second || second.message() == declaredTooLong() || second.message() == exceedsByteLimit()) return second;
+    const FailureKind kind = second ? FailureKind::Own : second.error().kind;
+    if (second || kind == FailureKind::BeyondFrameLimit || kind == FailureKind::BeyondByteLimit) return second;
     return failure(audio.message() + QStringLiteral("; ") + second.message());
 }
 

@@ -28,9 +28,14 @@ struct DecodeRequest {
     std::uint64_t byteLimit = std::numeric_limits<std::uint64_t>::max();
 };
 
-// The failure texts of decodeAudio for audio beyond the request's limits.
-inline QString declaredTooLong() { return QStringLiteral("the stream declares more frames than the limit"); }
-inline QString exceedsByteLimit() { return QStringLiteral("the decoded audio exceeds the byte limit"); }
+// The failures of decodeAudio for audio beyond the request's limits, of the kinds
+// FailureKind::BeyondFrameLimit and FailureKind::BeyondByteLimit.
+inline Error declaredTooLong() {
+    return Error{QStringLiteral("the stream declares more frames than the limit"), FailureKind::BeyondFrameLimit};
+}
+inline Error exceedsByteLimit() {
+    return Error{QStringLiteral("the decoded audio exceeds the byte limit"), FailureKind::BeyondByteLimit};
+}
 
 // Decodes the main audio stream of a whole file held in memory to float planes, keeping its
 // channel count. Priming and padding samples that the container declares are dropped, and

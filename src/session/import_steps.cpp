@@ -67,8 +67,8 @@ Result<ImportedAudio> importFile(const SourceFile& file, std::uint64_t memoryLef
     request.byteLimit = memoryLeft;
     auto decoded = decodeAudio(bytes, file.name, request);
     if (!decoded) {
-        if (decoded.message() == declaredTooLong()) return Error{texts::tooLong()};
-        if (decoded.message() == exceedsByteLimit()) return Error{texts::sessionMemoryFull()};
+        if (decoded.error().kind == FailureKind::BeyondFrameLimit) return Error{texts::tooLong()};
+        if (decoded.error().kind == FailureKind::BeyondByteLimit) return Error{texts::sessionMemoryFull()};
         return Error{texts::cannotDecode()};
     }
     if (Status limits = checkDecodedAudio(*decoded); !limits) return limits.error();

@@ -95,13 +95,13 @@ Result<SourceBytes> readSourceFile(const QString& path) {
     const QByteArray native = nativePath(path);
     // Not blocking: a pipe opens at once instead of waiting for a writer.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return Error{qt_error_string(errno)};
+    if (fd < 0) return Error{qt_error_string(errno), FailureKind::Verbatim};
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return Error{qt_error_string(errno)};
+    if (::fstat(fd, &info) != 0) return Error{qt_error_string(errno), FailureKind::Verbatim};
     if (!S_ISREG(info.st_mode)) return Error{texts::notARegularFile()};
 
     // Read straight into fresh memory: zero-filling the whole file first would touch every
@@ -112,7 +112,7 @@ Result<SourceBytes> readSourceFile(const QString& path) {
     while (bytes.size < capacity) {
         const ssize_t got = ::read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Error{qt_error_string(errno)};
+        if (got < 0) return Error{qt_error_string(errno), FailureKind::Verbatim};
         if (got == 0) break;  // the file shrank meanwhile
         bytes.size += static_cast<std::size_t>(got);
     }

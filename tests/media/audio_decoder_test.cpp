@@ -167,7 +167,7 @@ TEST(AudioDecoder, StopsPastTheFrameLimit) {
     const QString path = tone("dec-limit.flac", 3.0, 44100, 2);
     const auto declared = decodeFile(path, 44100, 10000);
     ASSERT_FALSE(declared.ok());
-    EXPECT_EQ(declared.message(), declaredTooLong());
+    EXPECT_EQ(declared.error(), declaredTooLong());
 
     auto bytes = fixtures::readBytes(path);
     bytes[8 + 13] &= 0xF0;  // STREAMINFO's total samples: 0, unknown
@@ -189,7 +189,7 @@ TEST(AudioDecoder, LibvorbisPathResamplesAndStopsPastTheLimit) {
 
     audio = decodeFile(path, 44100, 10000);
     ASSERT_FALSE(audio.ok());
-    EXPECT_EQ(audio.message().toStdString(), declaredTooLong().toStdString());
+    EXPECT_EQ(audio.error().kind, FailureKind::BeyondFrameLimit) << qPrintable(audio.message());
 }
 
 TEST(AudioDecoder, OpusWithA44kHeaderDecodesAt48k) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 
 namespace korvani {
@@ -59,28 +60,29 @@ TEST(DecodeLimits, RefuseFromTheDeclaredLengthAndAsFramesArrive) {
         int rate;
         std::uint64_t byteLimit;
         std::int64_t frameLimit;
-        QString failure;  // empty: decodes
+        std::optional<Error> failure;  // none: decodes
         std::int64_t frames;
     };
     const Case cases[] = {
         {"declared past the memory", &declared, 96000, 400 * kMiB, -1, exceedsByteLimit(), 0},
         {"undeclared past the memory", &undeclared, 96000, 16 * kMiB, -1, exceedsByteLimit(), 0},
         {"declared past 20 minutes", &declared, 96000, UINT64_MAX, 1200 * 48000, declaredTooLong(), 0},
-        {"3 s within 2 MiB", &shortTone, 44100, 2 * kMiB, -1, {}, 132300},
+        {"3 s within 2 MiB", &shortTone, 44100, 2 * kMiB, -1, std::nullopt, 132300},
         {"3 s, one byte short", &shortTone, 44100, 132300 * 8 - 1, -1, exceedsByteLimit(), 0},
-        {"3 s within exactly its bytes", &shortTone, 44100, 132300 * 8, -1, {}, 132300},
+        {"3 s within exactly its bytes", &shortTone, 44100, 132300 * 8, -1, std::nullopt, 132300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QElapsedTimer clock;
         clock.start();
         const auto audio = decode(*c.bytes, "bomb.flac", c.rate, c.byteLimit, c.frameLimit);
-        if (c.failure.isEmpty()) {
+        if (!c.failure) {
             ASSERT_TRUE(audio.ok()) << qPrintable(audio.message());
             EXPECT_EQ(audio->frames(), c.frames);
         } else {
             ASSERT_FALSE(audio.ok());
-            EXPECT_EQ(audio.message().toStdString(), c.failure.toStdString());
+            EXPECT_EQ(audio.message().toStdString(), c.failure->message.toStdString());
+            EXPECT_EQ(audio.error().kind, c.failure->kind);
         }
     }
 }

@@ -21,6 +21,10 @@ enum class FailureKind {
     NotRawBytes,
     ExportPathNotLocked,
     NoExportPathSelected,
+    // Audio the decoder stopped at the limits it was given: longer than its frame limit,
+    // larger than its byte limit. The import names them in its own words.
+    BeyondFrameLimit,
+    BeyondByteLimit,
 };
 
 // A failure as the user sees it: one line of text and what kind of failure it is. The

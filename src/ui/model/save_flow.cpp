@@ -15,7 +15,9 @@ ShownText nativeFailure(const Error& error) {
     case FailureKind::ExportPathNotLocked: return shown(texts::exportPathNotLocked());
     case FailureKind::NoExportPathSelected: return shown(texts::noExportPathSelected());
     case FailureKind::Own:
-    case FailureKind::Verbatim: break;
+    case FailureKind::Verbatim:
+    case FailureKind::BeyondFrameLimit:
+    case FailureKind::BeyondByteLimit: break;
     }
     return shownFailure(error);
 }
