@@ -174,8 +174,9 @@ void BM_ImportPeakMemoryRefusingABomb(benchmark::State& state) {
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["limit_MB"] = limitBytes / 1e6;
     state.counters["peak_rise_MB"] = peakRise / 1e6;
-    // Target: at most 1.2.
-    state.counters["peak_over_limit_plus_file"] = peakRise / (limitBytes + fileBytes);
+    const double ratio = peakRise / (limitBytes + fileBytes);
+    state.counters["peak_over_limit_plus_file"] = ratio;
+    state.SetLabel(ratio <= 1.2 ? "target at most 1.2x: met" : "target at most 1.2x: MISSED");
 }
 BENCHMARK(BM_ImportPeakMemoryRefusingABomb)->Unit(benchmark::kMillisecond)->Iterations(1);
 
