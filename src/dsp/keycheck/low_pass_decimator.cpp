@@ -6,6 +6,8 @@
 // the textbook windowed-sinc low-pass.
 #include "dsp/keycheck/low_pass_decimator.h"
 
+#include "dsp/spectral/vector_math.h"
+
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -15,7 +17,9 @@ namespace {
 
 // Eight independent partial sums let the compiler vectorise the dot product without
 // reordering a single floating-point chain.
-float dot(const float* a, const float* b, int n) {
+// Eight running sums, one per lane: the AVX2 build keeps them in one register, the baseline
+// in two, each summing the same products in the same order.
+KORVANI_VECTOR_CLONES float dot(const float* a, const float* b, int n) {
     float lanes[8] = {};
     int i = 0;
     for (; i + 8 <= n; i += 8) {

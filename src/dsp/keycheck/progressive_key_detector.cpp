@@ -76,6 +76,22 @@ void ProgressiveKeyDetector::feed(std::span<const float> interleaved) {
     if (channels == 1) {
         for (std::size_t i = used; i < interleaved.size(); ++i)
             mono_.push_back(std::isfinite(interleaved[i]) ? interleaved[i] : 0.0f);
+    } else if (channels == 2) {
+        // foldFrame for two channels without a push per frame. Adding 0 for a sample that is
+        // not finite leaves the sum as skipping it does (the sum starts at +0, so it is never
+        // -0), and the additions run in the same order.
+        const std::size_t at = mono_.size();
+        mono_.resize(at + whole);
+        const float* in = interleaved.data() + used;
+        float* out = mono_.data() + at;
+        for (std::size_t f = 0; f < whole; ++f) {
+            const float left = in[2 * f];
+            const float right = in[2 * f + 1];
+            double sum = 0;
+            sum += std::isfinite(left) ? static_cast<double>(left) : 0.0;
+            sum += std::isfinite(right) ? static_cast<double>(right) : 0.0;
+            out[f] = static_cast<float>(sum / 2.0);
+        }
     } else {
         for (std::size_t f = 0; f < whole; ++f) foldFrame(interleaved.data() + used + f * channels);
     }

@@ -51,6 +51,37 @@ void subtractForwardAverage(std::vector<float>& x, size_t count) {
     }
 }
 
+// The squared complex difference of every bin, as the plain loop in beatEmphasis() works it
+// out, packed: std::complex multiplication checks each product for the pair of NaNs of C's
+// Annex G (infinities to recover) and so runs bin by bin. The products here are the same,
+// term for term; false when any product gives such a pair, and the frame is then done the
+// plain way. Reads the state only.
+KORVANI_VECTOR_CLONES bool packedDifference(const std::complex<float>* spectrum, const std::complex<float>* phasor1,
+                                            const std::complex<float>* phasor2, const float* magnitude1, float* out,
+                                            size_t count) {
+    unsigned special = 0;
+    for (size_t k = 0; k < count; ++k) {
+        // conj(u1) · conj(u1)
+        const float ar = phasor1[k].real(), ai = -phasor1[k].imag();
+        const float sr = ar * ar - ai * ai;
+        const float si = ar * ai + ai * ar;
+        // · conj(u2)
+        const float br = phasor2[k].real(), bi = -phasor2[k].imag();
+        const float rr = sr * br - si * bi;
+        const float ri = sr * bi + si * br;
+        // the bin · that rotation
+        const float xr = spectrum[k].real(), xi = spectrum[k].imag();
+        const float tr = xr * rr - xi * ri;
+        const float ti = xr * ri + xi * rr;
+        special |= (static_cast<unsigned>(sr != sr) & static_cast<unsigned>(si != si)) |
+                   (static_cast<unsigned>(rr != rr) & static_cast<unsigned>(ri != ri)) |
+                   (static_cast<unsigned>(tr != tr) & static_cast<unsigned>(ti != ti));
+        const float re = magnitude1[k] - tr;
+        out[k] = re * re + ti * ti;
+    }
+    return special == 0;
+}
+
 }  // namespace
 
 std::vector<float> beatEmphasis(std::span<const float> signal, const BeatEmphasisParams& params) {
@@ -88,16 +119,26 @@ std::vector<float> beatEmphasis(std::span<const float> signal, const BeatEmphasi
         fft.magnitudesOf(0, magnitudes);
         // Squared complex difference. The reference predicts the phase as 2·φ₁ + φ₂ here
         // (not 2·φ₁ − φ₂ as in its OnsetDetection); kept, since the weights were tuned on it.
-        for (int i = 0; i < bins; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            const std::complex<float> u1 = phasor1[k];
-            const std::complex<float> rotated = spectrum[k] * (std::conj(u1) * std::conj(u1) * std::conj(phasor2[k]));
-            const float re = magnitude1[k] - rotated.real();
-            const float im = rotated.imag();
-            difference[k] = re * re + im * im;
-            phasor2[k] = u1;
-            phasor1[k] = unitPhasor(spectrum[k]);
-            magnitude1[k] = magnitudes[k];
+        if (packedDifference(spectrum.data(), phasor1.data(), phasor2.data(), magnitude1.data(), difference.data(),
+                             static_cast<size_t>(bins))) {
+            for (size_t k = 0; k < static_cast<size_t>(bins); ++k) {
+                phasor2[k] = phasor1[k];
+                phasor1[k] = unitPhasor(spectrum[k]);
+                magnitude1[k] = magnitudes[k];
+            }
+        } else {
+            // A pair of NaNs in some product: the plain loop, with Annex G's recovery.
+            for (int i = 0; i < bins; ++i) {
+                const size_t k = static_cast<size_t>(i);
+                const std::complex<float> u1 = phasor1[k];
+                const std::complex<float> rotated = spectrum[k] * (std::conj(u1) * std::conj(u1) * std::conj(phasor2[k]));
+                const float re = magnitude1[k] - rotated.real();
+                const float im = rotated.imag();
+                difference[k] = re * re + im * im;
+                phasor2[k] = u1;
+                phasor1[k] = unitPhasor(spectrum[k]);
+                magnitude1[k] = magnitudes[k];
+            }
         }
         erb.compute(difference, bandValues);
         for (int b = 0; b < kBands; ++b) bandOnsets[static_cast<size_t>(b)].push_back(bandValues[static_cast<size_t>(b)]);

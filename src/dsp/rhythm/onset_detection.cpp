@@ -7,6 +7,8 @@
 // method rotates by unit phasors instead of computing phases.
 #include "dsp/rhythm/onset_detection.h"
 
+#include "dsp/spectral/vector_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -17,6 +19,37 @@ namespace {
 // Amplitude to dB as the reference converts: 20·log10, and -200 dB below its silence cutoff.
 float amplitudeToDb(float amplitude) {
     return amplitude < 1e-10f ? -200.0f : 2.0f * static_cast<float>(10.0f * std::log10(amplitude));
+}
+
+// The distance of every bin from its prediction, as the plain loop in complexDomain() works it
+// out, packed: std::complex multiplication checks each product for the pair of NaNs of C's
+// Annex G and so runs bin by bin. The products here are the same, term for term; false when
+// any product gives such a pair, and the frame is then done the plain way. Reads the state
+// only; the square roots are exact (this file is built without errno).
+KORVANI_VECTOR_CLONES bool packedDistances(const std::complex<float>* spectrum, const std::complex<float>* phasor1,
+                                           const std::complex<float>* phasor2, const float* magnitude1, float* out,
+                                           std::size_t count) {
+    unsigned special = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        // conj(u1) · conj(u1)
+        const float ar = phasor1[k].real(), ai = -phasor1[k].imag();
+        const float sr = ar * ar - ai * ai;
+        const float si = ar * ai + ai * ar;
+        // · u2
+        const float br = phasor2[k].real(), bi = phasor2[k].imag();
+        const float rr = sr * br - si * bi;
+        const float ri = sr * bi + si * br;
+        // the bin · that rotation
+        const float xr = spectrum[k].real(), xi = spectrum[k].imag();
+        const float tr = xr * rr - xi * ri;
+        const float ti = xr * ri + xi * rr;
+        special |= (static_cast<unsigned>(sr != sr) & static_cast<unsigned>(si != si)) |
+                   (static_cast<unsigned>(rr != rr) & static_cast<unsigned>(ri != ri)) |
+                   (static_cast<unsigned>(tr != tr) & static_cast<unsigned>(ti != ti));
+        const float re = magnitude1[k] - tr;
+        out[k] = std::sqrt(re * re + ti * ti);
+    }
+    return special == 0;
 }
 
 }  // namespace
@@ -60,6 +93,19 @@ float OnsetDetection::complexDomain(std::span<const std::complex<float>> fft, st
     // The prediction has phase 2·φ₁ − φ₂ and the previous magnitude. Rotating the current bin
     // by minus that phase puts the prediction on the real axis; with unit phasors u the
     // rotation is conj(u₁)²·u₂, which needs no trigonometry.
+    const std::size_t count = magnitudes.size();
+    distances_.resize(count);
+    if (packedDistances(fft.data(), phasor1_.data(), phasor2_.data(), magnitude1_.data(), distances_.data(), count)) {
+        float sum = 0;
+        for (const float d : distances_) sum += d;
+        for (std::size_t i = 0; i < count; ++i) {
+            phasor2_[i] = phasor1_[i];
+            phasor1_[i] = unitPhasor(fft[i]);
+            magnitude1_[i] = magnitudes[i];
+        }
+        return sum;
+    }
+    // A pair of NaNs in some product: the plain loop, with Annex G's recovery.
     float sum = 0;
     for (size_t i = 0; i < magnitudes.size(); ++i) {
         const std::complex<float> u1 = phasor1_[i];

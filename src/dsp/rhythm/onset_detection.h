@@ -51,6 +51,7 @@ private:
     // Complex: unit phasors of the previous two frames and the previous magnitudes.
     std::vector<std::complex<float>> phasor1_, phasor2_;
     std::vector<float> magnitude1_;
+    std::vector<float> distances_;  // per bin, kept between frames
     // Rms
     float previousRms_ = 0;
     // MelFlux

@@ -88,20 +88,38 @@ void SpectralWhitening::whiten(const float* spectrum, int specSize, std::span<co
 
     // Envelope: at every 100 Hz a weighted power average over an asymmetric window of the
     // spectrum (wider above than below), weights leaning on the loud bins.
+    // The window's shape, (1 - |i - c| / half)^4 for every bin of every point, depends on the
+    // spectrum's size only: worked out once per size and thread, in the same float steps.
+    struct Shape {
+        int size = -1;
+        float maxFrequency = 0, spectralRange = 0;
+        std::vector<float> weights;
+    };
+    thread_local Shape shape;
+    if (shape.size != specSize || shape.maxFrequency != maxFrequency_ || shape.spectralRange != spectralRange_) {
+        shape = {specSize, maxFrequency_, spectralRange_, {}};
+        for (float freq = 0.0f; freq <= maxFrequency_ && freq <= spectralRange_; freq += kEnvelopeStep) {
+            const auto [b, e] = envelopeBins(freq, spectralRange_, specSize);
+            const float c = static_cast<float>(b / 2.0 + e / 2.0);
+            const float half = static_cast<float>(e) - c;
+            for (int i = b; i < e; ++i) {
+                float weight = static_cast<float>(1.0 - std::fabs(static_cast<float>(i) - c) / half);
+                weight *= weight;
+                weight *= weight;
+                shape.weights.push_back(weight);
+            }
+        }
+    }
     xs.clear();
     ys.clear();
+    const float* windowWeight = shape.weights.data();
     for (float freq = 0.0f; freq <= maxFrequency_ && freq <= spectralRange_; freq += kEnvelopeStep) {
         const auto [b, e] = envelopeBins(freq, spectralRange_, specSize);
-        const float c = static_cast<float>(b / 2.0 + e / 2.0);
-        const float half = static_cast<float>(e) - c;
         float n = 0.0f;
         float average = 0.0f;
         for (int i = b; i < e; ++i) {
-            float weight = static_cast<float>(1.0 - std::fabs(static_cast<float>(i) - c) / half);
-            weight *= weight;
-            weight *= weight;
             const float energy = spectrum[i] * spectrum[i];
-            weight *= energy;
+            const float weight = *windowWeight++ * energy;
             average += energy * weight;
             n += weight;
         }

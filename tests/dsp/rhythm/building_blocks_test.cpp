@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -108,6 +110,52 @@ TEST(AdaptiveThreshold, KeepsWhatRisesAboveTheCentredAverage) {
     std::vector<float> values = {0, 0, 9, 0, 0};
     AdaptiveThreshold({.halfSize = 1, .filterSize = 3}).apply(values);
     EXPECT_EQ(values, (std::vector<float>{0, 0, 6, 0, 0}));
+}
+
+// The complex-domain onset, frame after frame, against its definition written with
+// std::complex: the distance of each bin from the prediction (previous magnitude, phase
+// 2·φ₁ − φ₂), summed. The detector works the products out packed and falls back to
+// std::complex's own multiplication when one gives a pair of NaNs, as infinite bins do; the
+// values must agree bit for bit either way.
+TEST(OnsetDetection, ComplexDomainFollowsItsDefinitionAlsoForInfiniteBins) {
+    const std::size_t bins = 33;
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::vector<std::complex<float>>> frames;
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    };
+    for (int f = 0; f < 6; ++f) {
+        std::vector<std::complex<float>> frame(bins);
+        for (auto& x : frame) x = {next() * 10, next() * 10};
+        if (f == 2) frame[5] = {inf, 1};          // an infinite bin
+        if (f == 3) frame[9] = {-inf, inf};       // and the frame after it
+        if (f == 4) frame[0] = {0.0f, 0.0f};      // a zero bin: phase 0
+        frames.push_back(frame);
+    }
+    OnsetDetection detection({.method = OnsetMethod::Complex, .bins = static_cast<int>(bins)});
+    std::vector<std::complex<float>> u1(bins, {1, 0}), u2(bins, {1, 0});
+    std::vector<float> m1(bins, 0.0f);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        const auto& x = frames[f];
+        std::vector<float> magnitudes(bins);
+        for (std::size_t k = 0; k < bins; ++k) magnitudes[k] = std::abs(x[k]);
+        float expected = 0;
+        for (std::size_t k = 0; k < bins; ++k) {
+            const std::complex<float> rotated = x[k] * (std::conj(u1[k]) * std::conj(u1[k]) * u2[k]);
+            const float re = m1[k] - rotated.real();
+            const float im = rotated.imag();
+            expected += std::sqrt(re * re + im * im);
+            u2[k] = u1[k];
+            u1[k] = unitPhasor(x[k]);
+            m1[k] = magnitudes[k];
+        }
+        const float found = detection.compute(x, magnitudes);
+        if (std::isnan(expected)) EXPECT_TRUE(std::isnan(found));
+        else EXPECT_EQ(found, expected);
+    }
 }
 
 TEST(RhythmLayer, RejectsParametersAndInputsOutsideTheirRanges) {
