@@ -4,6 +4,7 @@
 #include "ui/controls/accessibility.h"
 
 #include <QAbstractButton>
+#include <QProgressBar>
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -23,6 +24,31 @@ const char* propertyName(State state) {
 }
 
 constexpr const char* kRole = "kvnRole";
+constexpr const char* kValueText = "kvnValueText";
+
+// A meter: Qt reads a progress bar's number as its value; ours may read a word (the tier).
+class MeterInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit MeterInterface(QProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Value) return QAccessibleWidget::text(t);
+        const QString text = widget()->property(kValueText).toString();
+        return text.isEmpty() ? QString::number(bar()->value()) : text;
+    }
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    QProgressBar* bar() const { return static_cast<QProgressBar*>(widget()); }
+};
 
 // Our painted controls: role and states from the widget's properties; buttons press on the
 // default action, like Qt's own.
@@ -86,7 +112,10 @@ private:
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr || !widget->property(kRole).isValid()) return nullptr;
+    if (widget == nullptr) return nullptr;
+    if (auto* bar = qobject_cast<QProgressBar*>(widget); bar != nullptr && bar->property(kValueText).isValid())
+        return new MeterInterface(bar);
+    if (!widget->property(kRole).isValid()) return nullptr;
     return new ControlInterface(widget);
 }
 
@@ -123,5 +152,15 @@ void setState(QWidget* widget, State state, bool on) {
 }
 
 bool state(const QWidget* widget, State state) { return widget->property(propertyName(state)).toBool(); }
+
+void setValueText(QWidget* meter, const QString& text) {
+    const QVariant before = meter->property(kValueText);
+    if (before.isValid() && before.toString() == text) return;
+    meter->setProperty(kValueText, text);
+    if (before.isValid() && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(meter, meter->property("value"));
+        QAccessible::updateAccessibility(&event);
+    }
+}
 
 }  // namespace korvani::accessibility

@@ -25,4 +25,8 @@ void setRole(QWidget* widget, QAccessible::Role role);
 void setState(QWidget* widget, State state, bool on);
 bool state(const QWidget* widget, State state);
 
+// What a meter (a progress bar to assistive technology) reads as its value: `text`, or its
+// number when empty. Call first in the meter's constructor, like setRole.
+void setValueText(QWidget* meter, const QString& text);
+
 }  // namespace korvani::accessibility

@@ -3,6 +3,7 @@
 
 #include "ui/controls/meter.h"
 
+#include "ui/controls/accessibility.h"
 #include "ui/theme/theme.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@
 namespace korvani {
 
 Meter::Meter(QWidget* parent) : QProgressBar(parent) {
+    accessibility::setValueText(this, QString());
     setRange(0, 100);
     setTextVisible(false);
     setFixedHeight(4);
@@ -22,11 +24,7 @@ void Meter::setLevel(const QString& level) {
     update();
 }
 
-void Meter::setValueText(const QString& text) {
-    // The progress bar's text is its format with %p, %v and %m filled in; a tier has none.
-    const QString format = text.isEmpty() ? QStringLiteral("%p%") : text;
-    if (format != this->format()) setFormat(format);
-}
+void Meter::setValueText(const QString& text) { accessibility::setValueText(this, text); }
 
 void Meter::paintEvent(QPaintEvent*) {
     using namespace theme;

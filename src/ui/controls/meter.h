@@ -9,7 +9,8 @@
 namespace korvani {
 
 // A confidence meter: 4 px high, the theme's track, the fill in the level's colour. Qt has no
-// meter role, so it is a progress bar to assistive technology, with the tier in its name.
+// meter role, so it is a progress bar to assistive technology, with the tier in its name and
+// as its value text.
 class Meter : public QProgressBar {
     Q_OBJECT
 

@@ -15,6 +15,7 @@
 #include "ui/window/session_panel.h"
 #include "ui/window/track_row.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -135,6 +136,30 @@ private slots:
             QCOMPARE(translateText(row->metaLabel()->text(), QStringLiteral("en")), row->metaLabel()->text());
         }
         QCOMPARE(f.find<QWidget>("key-confidence")->accessibleName(), QStringLiteral("Key detection confidence"));
+    }
+
+    // The key meter reads its tier as its value and is named by it, with the word for key in
+    // the window's language.
+    void keyMeterReadsItsTier() {
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
+            WindowFixture f(language);
+            f.session.add({fixtures::tone(QStringLiteral("meter.wav"), 1.0, 44100, 2)});
+            f.settle();
+            AnalysisResult result;
+            result.bpm = 120;
+            result.key = QStringLiteral("A Minor");
+            result.keyStrength = 0.8;
+            result.keyAgreement = 0.9;
+            f.session.stage->answer(AnalysisSuccess{120, QStringLiteral("A Minor"), result});
+            f.settle();
+            auto* meter = f.find<QWidget>("key-confidence");
+            const QString tier = f.find<QLabel>("key-status")->text();
+            QVERIFY(!meter->isHidden());
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(meter);
+            QCOMPARE(face->text(QAccessible::Value), tier);
+            QCOMPARE(face->text(QAccessible::Name),
+                     (language == QLatin1String("en") ? QStringLiteral("Key: ") : QStringLiteral("Tonart: ")) + tier);
+        }
     }
 
     void germanWindowIsLeftAlone() {
