@@ -4,24 +4,27 @@
 # SPDX-License-Identifier: AGPL-3.0-or-later
 
 # Our key cross-check against libKeyFinder on the same inputs, fed the same way:
-#   compare-libkeyfinder.sh <libKeyFinder source> <build dir> [manifest] [--out <dir>]
+#   compare-libkeyfinder.sh <libKeyFinder source> <build dir> [manifest] [--wide] [--out <dir>]
 # <libKeyFinder source> is a checkout of its sources (fetched by whoever runs this; nothing
 # of it enters the repository). It is built, with a small driver of ours, in a scratch
 # folder that is removed afterwards. <build dir> must hold reference_keycheck_ours. The
 # manifest lists "<file> <rate> <channels>" per line (raw float32, interleaved by frame);
-# without one, make_progressions.py writes the 72 generated progressions. Both sides get
+# without one, make_progressions.py writes the 72 generated progressions (with --wide also its
+# long, modulating, quiet-intro and lossy pieces, about 4.5 GB of scratch). Both sides get
 # five-second chunks, as the cross-check job sends them. The listings (ours.txt,
 # libkeyfinder.txt) and compare.py's figures (comparison.txt) go to --out, by default
 # <build dir>/bench/reference/keycheck/libkeyfinder. Exits with compare.py's status.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-usage() { echo "usage: $0 <libKeyFinder source> <build dir> [manifest] [--out <dir>]" >&2; exit 2; }
+usage() { echo "usage: $0 <libKeyFinder source> <build dir> [manifest] [--wide] [--out <dir>]" >&2; exit 2; }
 
 positional=()
 out=""
+wide=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) [ $# -ge 2 ] || usage; out="$2"; shift 2 ;;
+    --wide) wide=(--wide); shift ;;
     -h|--help) usage ;;
     *) positional+=("$1"); shift ;;
   esac
@@ -46,7 +49,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 if [ -z "$manifest" ]; then
   manifest="$out/progressions.txt"
-  /usr/bin/python3 "$here/make_progressions.py" --out "$out/progressions" > "$manifest"
+  /usr/bin/python3 "$here/make_progressions.py" --out "$out/progressions" "${wide[@]}" > "$manifest"
 fi
 [ -s "$manifest" ] || { echo "the manifest $manifest is empty" >&2; exit 1; }
 
@@ -82,6 +85,7 @@ const char* const kNames[] = {
     "Db Minor", "D Major",  "D Minor",  "Eb Major", "Eb Minor", "E Major",  "E Minor",  "F Major",  "F Minor",
     "Gb Major", "Gb Minor", "G Major",  "G Minor",  "Ab Major", "Ab Minor", "Silence"};
 
+// The key, a tab and the 72 band energies as shares of their sum, as ours prints them.
 std::string keyOf(const std::vector<float>& samples, unsigned rate, unsigned channels) {
     // An empty stream never reaches a chromagram; the library cannot finish it.
     if (samples.empty()) return "Silence";
@@ -98,7 +102,16 @@ std::string keyOf(const std::vector<float>& samples, unsigned rate, unsigned cha
         finder.progressiveChromagram(audio, workspace);
     }
     finder.finalChromagram(workspace);
-    return kNames[finder.keyOfChromagram(workspace)];
+    const std::vector<double> bands = workspace.chromagram->collapseToOneHop();
+    double total = 0;
+    for (double band : bands) total += band;
+    std::string line = std::string(kNames[finder.keyOfChromagram(workspace)]) + '\t';
+    char number[32];
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        std::snprintf(number, sizeof number, "%.9g", total > 0 ? bands[b] / total : 0.0);
+        line += (b ? " " : "") + std::string(number);
+    }
+    return line;
 }
 
 }  // namespace

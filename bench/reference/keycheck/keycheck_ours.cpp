@@ -4,7 +4,9 @@
 // Prints the cross-check detector's key for every raw float32 file of a manifest read from
 // standard input, one line "<path> <sample rate> <channels>" per file (samples interleaved
 // by frame). The audio is fed in five-second chunks, as the cross-check job receives it.
-// Output: "<path>\t<key>" per line.
+// Output: "<path>\t<key>\t<bands>" per line, the bands being the 72 band energies as shares
+// of their sum (blank-separated), so a comparison sees how close a difference came to
+// flipping a key.
 #include "dsp/keycheck/progressive_key_detector.h"
 
 #include <cmath>
@@ -43,7 +45,16 @@ int main() {
             const std::size_t count = std::min(chunk, samples.size() - offset);
             detector.feed(std::span(samples).subspan(offset, count));
         }
-        std::cout << path << '\t' << keyName(detector.finish()) << std::endl;
+        const std::string key(keyName(detector.finish()));
+        double total = 0;
+        for (double band : detector.bands()) total += band;
+        std::cout << path << '\t' << key << '\t';
+        char number[32];
+        for (std::size_t b = 0; b < detector.bands().size(); ++b) {
+            std::snprintf(number, sizeof number, "%.9g", total > 0 ? detector.bands()[b] / total : 0.0);
+            std::cout << (b ? " " : "") << number;
+        }
+        std::cout << std::endl;
     }
     return failures == 0 ? 0 : 1;
 }

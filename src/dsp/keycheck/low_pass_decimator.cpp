@@ -15,6 +15,8 @@
 namespace korvani::dsp::keycheck {
 namespace {
 
+constexpr int kDesignBins = 2048;
+
 // Eight independent partial sums let the compiler vectorise the dot product without
 // reordering a single floating-point chain.
 // Eight running sums, one per lane: the AVX2 build keeps them in one register, the baseline
@@ -47,11 +49,19 @@ LowPassDecimator::LowPassDecimator(const LowPassDecimatorParams& params)
     : factor_(checked(params).factor), delay_(params.order / 2) {
     const int order = params.order;
     const double fc = params.cutoffHz / params.sampleRate;  // cycles per sample
+    // The ideal response is sampled on a grid of kDesignBins frequencies, every bin at or
+    // below the corner passing, and brought to the time domain; the corner thus falls half
+    // a bin above the last passing bin rather than exactly at `cutoffHz`. This is how the
+    // method's reference implementation designs it, and the top bands, which lie in the
+    // filter's slope, only match its band energies with the same design.
+    int passing = 0;  // bins 1 ... passing pass besides 0 Hz
+    while (passing + 1 < kDesignBins / 2 && (passing + 1) / static_cast<double>(kDesignBins) <= fc) ++passing;
     std::vector<double> taps(static_cast<std::size_t>(order) + 1);
     double sum = 0;
     for (int n = 0; n <= order; ++n) {
         const double t = n - delay_;
-        const double ideal = t == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * t) / (std::numbers::pi * t);
+        double ideal = 1;
+        for (int k = 1; k <= passing; ++k) ideal += 2 * std::cos(2 * std::numbers::pi * k * t / kDesignBins);
         const double window = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * n / order);
         taps[static_cast<std::size_t>(n)] = ideal * window;
         sum += taps[static_cast<std::size_t>(n)];
@@ -76,6 +86,24 @@ void LowPassDecimator::finish(std::vector<float>& out) {
     const std::int64_t needed = lastOutput + delay_ + 1 - (historyStart_ + static_cast<std::int64_t>(history_.size()));
     if (needed > 0) history_.insert(history_.end(), static_cast<std::size_t>(needed), 0.0f);
     drain(lastOutput + delay_ + 1, out);
+}
+
+void LowPassDecimator::filterBlock(std::span<const float> input, std::vector<float>& out) const {
+    const auto size = static_cast<std::int64_t>(input.size());
+    const int length = static_cast<int>(taps_.size());
+    for (std::int64_t at = 0; at < size; at += factor_) {
+        const std::int64_t first = at - delay_;
+        if (first >= 0 && first + length <= size) {
+            out.push_back(dot(taps_.data(), input.data() + first, length));
+            continue;
+        }
+        float sum = 0;
+        for (int j = 0; j < length; ++j) {
+            const std::int64_t i = first + j;
+            if (i >= 0 && i < size) sum += taps_[static_cast<std::size_t>(j)] * input[static_cast<std::size_t>(i)];
+        }
+        out.push_back(sum);
+    }
 }
 
 void LowPassDecimator::drain(std::int64_t availableEnd, std::vector<float>& out) {

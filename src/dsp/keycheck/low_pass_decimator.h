@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 //
 // Our own design of a step in the signal path of I. Sha'ath, "Estimation of key in digital
-// music recordings", MSc thesis, Birkbeck College, University of London, 2011; the filter is
-// the textbook windowed-sinc low-pass.
+// music recordings", MSc thesis, Birkbeck College, University of London, 2011. The filter is
+// designed the way libKeyFinder (GPL-3.0-or-later) designs it, so the band energies agree.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,11 @@ struct LowPassDecimatorParams {
 // Only the kept outputs are computed, so the cost per input sample is taps ÷ factor.
 // The output is aligned with the input (the filter's delay is compensated): output k is
 // the filtered signal at input frame k × factor, with zeros assumed before the first and
-// after the last input sample. The filter is a Hamming-windowed ideal low-pass with its
-// corner at `cutoffHz`, scaled to unit gain at 0 Hz. Throws std::invalid_argument for
-// parameters outside their ranges.
+// after the last input sample. The filter is a Hamming-windowed ideal low-pass sampled on
+// 2048 frequency bins, those at or below `cutoffHz` passing (its corner thus lies half a bin
+// above the last of them), scaled to unit gain at 0 Hz. filterBlock() filters one block on its
+// own, as the key detector does chunk by chunk. Throws std::invalid_argument for parameters
+// outside their ranges.
 class LowPassDecimator {
 public:
     explicit LowPassDecimator(const LowPassDecimatorParams& params);
@@ -38,6 +40,10 @@ public:
     // be called afterwards.
     void finish(std::vector<float>& out);
 
+    // Filters `input` alone, with zeros before its first and after its last sample, and
+    // appends the outputs at its frames 0, factor, 2 × factor, ... (ceiling of size ÷ factor
+    // of them). Keeps no state: a block is filtered the same wherever it comes from.
+    void filterBlock(std::span<const float> input, std::vector<float>& out) const;
     const std::vector<float>& taps() const { return taps_; }
     int factor() const { return factor_; }
 

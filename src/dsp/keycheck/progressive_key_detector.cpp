@@ -36,13 +36,16 @@ int checkedFactor(double sampleRate, int channelCount) {
 bool ProgressiveKeyDetector::accepts(double sampleRate, int channelCount) {
     if (channelCount < 1) return false;
     const int factor = decimationFactorFor(sampleRate);
-    return factor >= 1 && LogFrequencySpectrum::accepts({.sampleRate = sampleRate / factor, .frameSize = kFrameSize});
+    return factor >= 1 &&
+           LogFrequencySpectrum::accepts({.sampleRate = std::floor(std::round(sampleRate) / factor), .frameSize = kFrameSize});
 }
 
 ProgressiveKeyDetector::ProgressiveKeyDetector(double sampleRate, int channelCount)
     : channels_(channelCount),
       factor_(checkedFactor(sampleRate, channelCount)),
-      analysisRate_(sampleRate / factor_),
+      // Whole hertz, as the reference keeps rates: 48000 ÷ 11 is analysed as 4363 Hz. The
+      // bands' windows on the spectrum's bins follow from it.
+      analysisRate_(std::floor(std::round(sampleRate) / factor_)),
       lowPass_({.sampleRate = sampleRate,
                 .cutoffHz = bandFrequency(kBands - 1) * kCornerAboveTopBand,
                 .order = kLowPassOrder,
@@ -98,7 +101,14 @@ void ProgressiveKeyDetector::feed(std::span<const float> interleaved) {
     used += whole * channels;
     partialFrame_.assign(interleaved.begin() + static_cast<std::ptrdiff_t>(used), interleaved.end());
 
-    lowPass_.push(mono_, decimated_);
+    // Each chunk is filtered on its own, as the reference does: what is left over beyond a
+    // whole number of decimation steps waits for the next chunk, in front of it.
+    block_.assign(remainder_.begin(), remainder_.end());
+    block_.insert(block_.end(), mono_.begin(), mono_.end());
+    const std::size_t excess = block_.size() % static_cast<std::size_t>(factor_);
+    remainder_.assign(block_.end() - static_cast<std::ptrdiff_t>(excess), block_.end());
+    block_.resize(block_.size() - excess);
+    lowPass_.filterBlock(block_, decimated_);
     analyseWholeFrames();
 }
 
@@ -117,8 +127,9 @@ int ProgressiveKeyDetector::finish() {
     finished_ = true;
     // An incomplete last frame is dropped, as it has no value for every channel.
     partialFrame_.clear();
-    lowPass_.finish(decimated_);
-    analyseWholeFrames();
+    // The reference filters the last few samples short of a decimation step but never adds
+    // them to what it analyses.
+    remainder_.clear();
     // Every frame that starts before the end counts, padded with zeros.
     std::size_t start = 0;
     while (start < decimated_.size()) {

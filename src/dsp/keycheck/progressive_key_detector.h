@@ -22,8 +22,12 @@ namespace korvani::dsp::keycheck {
 // the whole stream and compared with the 24 key profiles. Memory stays constant whatever
 // the length: only one frame of decimated audio is kept.
 //
-// The running estimate after each chunk only covers whole frames; finish() also analyses
-// the tail, zero-padding the frames that start before the end.
+// Each chunk is low-passed on its own, with zeros at both ends, and the mono samples short of
+// a whole decimation step wait in front of the next chunk (at the end they are dropped): so
+// libKeyFinder fed the same chunks gives the same band energies, and where the chunks end
+// matters. The decimated rate is kept in whole hertz, as libKeyFinder keeps it. The running
+// estimate after each chunk only covers whole frames; finish() also analyses the tail,
+// zero-padding the frames that start before the end.
 class ProgressiveKeyDetector {
 public:
     static constexpr int kFrameSize = 16384;
@@ -37,8 +41,8 @@ public:
     // Throws std::invalid_argument for a format accepts() refuses.
     ProgressiveKeyDetector(double sampleRate, int channelCount);
 
-    // Appends samples interleaved by frame. A chunk may end inside a frame; the rest of
-    // that frame is expected at the start of the next chunk. Samples that are not finite
+    // Appends one chunk of samples interleaved by frame. A chunk may end inside a frame; the
+    // rest of that frame is expected at the start of the next chunk. Samples that are not finite
     // count as silence, so one damaged sample cannot void the whole estimate.
     void feed(std::span<const float> interleaved);
 
@@ -64,6 +68,8 @@ private:
     LogFrequencySpectrum spectrum_;
     std::vector<float> partialFrame_;  // the start of a frame split between chunks
     std::vector<float> mono_;
+    std::vector<float> remainder_;     // mono samples short of a whole decimation step
+    std::vector<float> block_;
     std::vector<float> decimated_;     // from the start of the next analysis frame on
     std::vector<float> paddedFrame_;
     BandVector bands_{};

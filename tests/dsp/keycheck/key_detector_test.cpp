@@ -52,30 +52,45 @@ INSTANTIATE_TEST_SUITE_P(KeyDetector, EveryKey, ::testing::Range(0, 24), [](cons
     return name + (info.param % 2 ? "Minor" : "Major");
 });
 
-TEST(KeyDetector, ChunkBoundariesDoNotChangeTheAnalysis) {
-    // Chunks that split stereo frames and filter windows must give exactly what one feed does.
+TEST(KeyDetector, EachChunkIsFilteredOnItsOwnAndSplitFramesJoinTheNext) {
+    // As in the reference, every chunk is low-passed on its own (zeros at both ends), so where
+    // the chunks end matters: feeding in two chunks is not feeding in one.
     const auto stereo = interleave(cadence(2, false, 44100, 2));
+    const std::size_t cut = 2 * 100003;  // whole frames; 100003 is no multiple of the factor
     ProgressiveKeyDetector whole(44100, 2);
     whole.feed(stereo);
-    const int wholeKey = whole.finish();
+    whole.finish();
+    ProgressiveKeyDetector two(44100, 2);
+    two.feed(std::span(stereo).first(cut));
+    two.feed(std::span(stereo).subspan(cut));
+    two.finish();
+    int differing = 0;
+    for (int b = 0; b < kBands; ++b) differing += two.bands()[b] != whole.bands()[b];
+    EXPECT_GT(differing, 0);
 
-    ProgressiveKeyDetector pieces(44100, 2);
-    const std::size_t sizes[] = {1, 3, 7777, 2, 100001, 4095, 1};
-    std::size_t offset = 0;
-    for (std::size_t i = 0; offset < stereo.size(); ++i) {
-        const std::size_t count = std::min(sizes[i % std::size(sizes)], stereo.size() - offset);
-        pieces.feed(std::span(stereo).subspan(offset, count));
-        offset += count;
-    }
-    EXPECT_EQ(pieces.finish(), wholeKey);
-    EXPECT_EQ(pieces.analysedFrames(), whole.analysedFrames());
-    for (int b = 0; b < kBands; ++b) EXPECT_EQ(pieces.bands()[b], whole.bands()[b]) << "band " << b;
+    // A chunk that ends inside a stereo frame hands the frame to the next chunk, exactly as if
+    // it had ended before it; the samples short of a decimation step wait in front of the next
+    // chunk the same way.
+    ProgressiveKeyDetector split(44100, 2);
+    split.feed(std::span(stereo).first(cut + 1));
+    split.feed(std::span(stereo).subspan(cut + 1));
+    split.finish();
+    EXPECT_EQ(split.analysedFrames(), two.analysedFrames());
+    for (int b = 0; b < kBands; ++b) EXPECT_EQ(split.bands()[b], two.bands()[b]) << "band " << b;
+
+    // Chunks too short for one decimation step only add to what waits.
+    ProgressiveKeyDetector crumbs(44100, 2);
+    crumbs.feed(std::span(stereo).first(cut));
+    for (std::size_t i = 0; i < 8; i += 2) crumbs.feed(std::span(stereo).subspan(cut + i, 2));
+    crumbs.feed(std::span(stereo).subspan(cut + 8));
+    crumbs.finish();
+    for (int b = 0; b < kBands; ++b) EXPECT_EQ(crumbs.bands()[b], two.bands()[b]) << "band " << b;
 }
 
 TEST(KeyDetector, FramesCoverTheWholeStream) {
     // 44.1 kHz decimates to 4410 Hz. 20 s give 88200 samples: frames start every 4096
-    // samples below that (22 frames), the last ones zero-padded. Before finish() the filter
-    // still holds back the last 80 input samples, so 88192 samples give 18 whole frames.
+    // samples below that (22 frames), the last ones zero-padded; before finish() only the 18
+    // whole frames are analysed.
     ProgressiveKeyDetector detector(44100, 1);
     EXPECT_EQ(detector.decimationFactor(), 10);
     const auto mono = cadence(9, true, 44100, 1)[0];

@@ -69,6 +69,30 @@ TEST(LowPassDecimator, OutputIsAlignedAndComplete) {
     EXPECT_FLOAT_EQ(out[123], filter.taps()[80]);
 }
 
+TEST(LowPassDecimator, ABlockIsFilteredWithZerosAtBothEnds) {
+    LowPassDecimator filter({.sampleRate = 44100, .cutoffHz = 2000, .order = 160, .factor = 10});
+    const std::vector<float>& taps = filter.taps();
+    std::vector<float> block(95, 1.0f);  // a constant: each output sums the taps inside the block
+    std::vector<float> out;
+    filter.filterBlock(block, out);
+    ASSERT_EQ(out.size(), 10u);  // frames 0, 10, ... 90
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        double inside = 0;
+        for (int j = 0; j <= 160; ++j) {
+            const long frame = static_cast<long>(k) * 10 - 80 + j;
+            if (frame >= 0 && frame < 95) inside += taps[static_cast<std::size_t>(j)];
+        }
+        EXPECT_NEAR(out[k], inside, 1e-5) << k;
+    }
+    // Unit gain at 0 Hz, and a block is filtered the same wherever it comes from.
+    double gain = 0;
+    for (float tap : taps) gain += tap;
+    EXPECT_NEAR(gain, 1.0, 1e-6);
+    std::vector<float> again;
+    filter.filterBlock(block, again);
+    EXPECT_EQ(again, out);
+}
+
 TEST(LogFrequencySpectrum, ToneLandsInItsBand) {
     const double rate = 4410;  // 44.1 kHz after decimation
     LogFrequencySpectrum spectrum({.sampleRate = rate, .frameSize = 16384});
