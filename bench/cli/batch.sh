@@ -87,6 +87,7 @@ loop_wall = time.perf_counter() - started
 print(f"shell loop of single-file runs: {rate(loop_wall):8.1f} files/min ({loop_wall:.1f} s)")
 
 runs = {}
+cpus = {}
 reference = None  # the one-core run's lines, which every other run must repeat
 for number, (label, command) in enumerate( [("--jobs 1, one core", ["taskset", "-c", str(one_core), cli, "analyze", "--jobs", "1"]),
                        ("--jobs 1", [cli, "analyze", "--jobs", "1"]),
@@ -96,6 +97,7 @@ for number, (label, command) in enumerate( [("--jobs 1, one core", ["taskset", "
     output = os.path.join(work, f"run-{number}.jsonl")
     wall, cpu, rss = timed(command + [library], output)
     runs[label] = wall
+    cpus[label] = cpu
     reference = reference or output
     same = open(output, "rb").read() == open(reference, "rb").read()
     print(f"{label:<24} {rate(wall):8.1f} files/min ({wall:.1f} s wall, {cpu:.1f} s CPU, {rss:.0f} MiB peak)"
@@ -112,6 +114,12 @@ ratio = every / (cores * single)
 print(f"default vs the shell loop: {every / rate(loop_wall):.1f}x; vs --jobs 1: {every / rate(runs['--jobs 1']):.1f}x")
 print(f"default vs {cores} x the one-core rate: {ratio:.2f} (target 0.8 on an idle machine: "
       f"{'met' if ratio >= 0.8 else 'missed'}); {load()}")
+
+# What neighbours on a busy machine do not change: the work the files at once add. Near 1,
+# the default run does no more work than one file at a time on one core, so its speed is
+# what the cores it gets allow.
+extra = cpus[f"default ({cores} at once)"] / cpus["--jobs 1, one core"]
+print(f"CPU time of the default run vs the one-core run: {extra:.2f}x")
 
 # Peak memory against the number of inputs: the library once and ten times over.
 for times in (1, 10):

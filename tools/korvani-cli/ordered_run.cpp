@@ -30,6 +30,11 @@ OrderedRun::OrderedRun(std::vector<bool> skip, int jobs, Start start)
     // One allocator pool per core rather than the default eight: the pools are where freed
     // memory waits, and with a file's threads landing on ever other pools a long run grew.
     mallopt(M_ARENA_MAX, std::max(jobs_, usableCores()));
+    // Audio buffers from the system and back to it when freed. By default the allocator
+    // raises this threshold whenever such a buffer is freed, and the next files' buffers,
+    // of all sizes, then fragment the pools: the peak crept up with the number of files.
+    // It costs a few per cent of system time in page faults.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 
