@@ -169,10 +169,10 @@ protected:
 }  // namespace
 
 MenuItem::MenuItem(const MenuEntry& entry, QWidget* parent)
-    : QAbstractButton(parent), id_(entry.id), description_(entry.description) {
+    : QAbstractButton(parent), id_(entry.id) {
     accessibility::setRole(this, QAccessible::MenuItem);
     setText(entry.label);
-    setAccessibleDescription(entry.description);
+    setAccessibleDescription(entry.description);  // painted under the label too: one text, read and seen
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -189,7 +189,7 @@ void MenuItem::setActive(bool active) {
 QSize MenuItem::sizeHint() const {
     const QFontMetrics label(labelFont());
     const QFontMetrics description(descriptionFont());
-    return {2 * size::menuItemPaddingX + std::max(label.horizontalAdvance(text()), description.horizontalAdvance(description_)),
+    return {2 * size::menuItemPaddingX + std::max(label.horizontalAdvance(text()), description.horizontalAdvance(accessibleDescription())),
             2 * size::menuItemPaddingY + label.height() + description.height()};
 }
 
@@ -212,7 +212,7 @@ void MenuItem::paintEvent(QPaintEvent*) {
     painter.setFont(descriptionFont());
     painter.setPen(rgb(colour::menuItemDescription));
     painter.drawText(QRectF(area.left(), area.top() + labelMetrics.height(), area.width(), area.height() - labelMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, description_);
+                     Qt::AlignLeft | Qt::AlignVCenter, accessibleDescription());
 }
 
 void MenuItem::keyPressEvent(QKeyEvent* event) {

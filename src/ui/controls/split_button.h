@@ -45,7 +45,6 @@ protected:
 
 private:
     QString id_;
-    QString description_;
     bool active_ = false;
 };
 
