@@ -5,16 +5,18 @@
 namespace korvani::dsp {
 namespace {
 
-thread_local const std::stop_token* current = nullptr;
+thread_local const std::function<bool()>* current = nullptr;
 
 }  // namespace
 
-StopScope::StopScope(std::stop_token stop) : stop_(std::move(stop)), outer_(current) { current = &stop_; }
+StopScope::StopScope(std::function<bool()> stopRequested) : stopRequested_(std::move(stopRequested)), outer_(current) {
+    current = &stopRequested_;
+}
 
 StopScope::~StopScope() { current = outer_; }
 
 void throwIfStopped() {
-    if (current != nullptr && current->stop_requested()) throw Stopped();
+    if (current != nullptr && (*current)()) throw Stopped();
 }
 
 }  // namespace korvani::dsp

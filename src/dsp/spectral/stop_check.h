@@ -3,7 +3,7 @@
 #pragma once
 
 #include <exception>
-#include <stop_token>
+#include <functional>
 
 namespace korvani::dsp {
 
@@ -13,20 +13,21 @@ public:
     const char* what() const noexcept override { return "stopped"; }
 };
 
-// While a scope lives, the long algorithms that run on its thread look at `stop` between
-// frame blocks and throw Stopped once it is raised, so a job that is no longer wanted ends
+// While a scope lives, the long algorithms that run on its thread ask `stopRequested` between
+// frame blocks and throw Stopped once it answers yes, so a job that is no longer wanted ends
 // within moments even in the middle of one section. Outside any scope nothing stops early.
-// Scopes nest; the innermost one counts.
+// Scopes nest; the innermost one counts. The question is a plain function, so the algorithms
+// know nothing of the threads that run them.
 class StopScope {
 public:
-    explicit StopScope(std::stop_token stop);
+    explicit StopScope(std::function<bool()> stopRequested);
     ~StopScope();
     StopScope(const StopScope&) = delete;
     StopScope& operator=(const StopScope&) = delete;
 
 private:
-    std::stop_token stop_;
-    const std::stop_token* outer_;
+    std::function<bool()> stopRequested_;
+    const std::function<bool()>* outer_;
 };
 
 // Throws Stopped when the innermost scope of this thread has been asked to stop.

@@ -87,7 +87,7 @@ Result<TempoStageOutcome> analyzeTempo(std::span<const float> signal, const Temp
         },
         [&](size_t i) {
             // The estimators look at the stop request between frames, not only between sections.
-            const dsp::StopScope scope(options.stop);
+            const dsp::StopScope scope([stop = options.stop] { return stop.stop_requested(); });
             outcomes[i] = analyseSection(signal, (*sections)[i], options.estimators);
         },
         options.stop);

@@ -141,7 +141,7 @@ Result<TonalStageFields> analyzeTonality(std::span<const float> signal, const To
         },
         [&](std::size_t i) {
             // The detectors look at the stop request between frames, not only between sections.
-            const dsp::StopScope scope(options.stop);
+            const dsp::StopScope scope([stop = options.stop] { return stop.stop_requested(); });
             outcomes[i] = analysis.run((*sections)[i]);
         },
         options.stop);
