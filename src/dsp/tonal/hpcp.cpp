@@ -62,6 +62,7 @@ void Hpcp::addWeighted(float frequency, float magnitude, std::vector<float>& hpc
     const float binsPerSemitone = static_cast<float>(size / 12);
     // May be negative: bins below the reference wrap around.
     const float bin = std::log2(frequency / reference_) * static_cast<float>(size);
+    if (!std::isfinite(bin)) return;  // a peak that is no frequency (a spectrum that overflowed)
     const int left = static_cast<int>(std::ceil(bin - binsPerSemitone * windowSize_ / 2.0));
     const int right = static_cast<int>(std::floor(bin + binsPerSemitone * windowSize_ / 2.0));
     for (int i = left; i <= right; ++i) {
@@ -84,6 +85,7 @@ void Hpcp::addNearest(float frequency, float magnitude, std::vector<float>& hpcp
     if (frequency <= 0) return;
     const int size = static_cast<int>(hpcp.size());
     const float octave = std::log2(frequency / reference_);
+    if (!std::isfinite(octave)) return;
     int bin = static_cast<int>(std::round(size * octave)) % size;
     if (bin < 0) bin += size;
     hpcp[bin] += magnitude * magnitude * harmonicWeight * harmonicWeight;
