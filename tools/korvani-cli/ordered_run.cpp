@@ -98,8 +98,9 @@ void OrderedRun::finished(qsizetype index, Write write) {
         },
         Qt::QueuedConnection);
     ready_.emplace(index, std::move(write));
-    progress_.setDone(++done_);
+    ++done_;
     writeReady();
+    progress_.setDone(done_);
     pump();
     if (loop_ != nullptr && settled()) loop_->quit();
 }
@@ -109,6 +110,7 @@ void OrderedRun::writeReady() {
         if (!skip_[static_cast<std::size_t>(written_)]) {
             const auto result = ready_.find(written_);
             if (result == ready_.end()) return;
+            progress_.clear();
             if (const Status status = result->second(); !status) {
                 writeError_ = status.message();
                 stopped_ = true;

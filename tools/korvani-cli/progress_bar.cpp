@@ -31,7 +31,7 @@ QString duration(double seconds) {
 }  // namespace
 
 ProgressBar::ProgressBar(int total, int skipped)
-    : enabled_(::isatty(STDERR_FILENO) == 1), total_(total), skipped_(skipped), done_(skipped) {
+    : enabled_(::isatty(STDERR_FILENO) == 1), sharesTerminal_(::isatty(STDOUT_FILENO) == 1), total_(total), skipped_(skipped), done_(skipped) {
     clock_.start();
     if (!enabled_) return;
     tick_.setInterval(1000);
@@ -45,6 +45,12 @@ ProgressBar::~ProgressBar() { finish(); }
 void ProgressBar::setDone(int done) {
     done_ = done;
     draw();
+}
+
+void ProgressBar::clear() {
+    if (!enabled_ || finished_ || !sharesTerminal_) return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
 }
 
 void ProgressBar::finish() {
@@ -64,7 +70,8 @@ QString ProgressBar::line(int done, int total, int doneHere, double elapsedSecon
         figures += QStringLiteral(" · %1 files/min").arg(perMinute, 0, 'f', perMinute < 10 ? 1 : 0);
         if (done < total) figures += QStringLiteral(" · %1 left").arg(duration((total - done) * 60.0 / perMinute));
     }
-    const int barWidth = std::clamp(width - static_cast<int>(figures.size()) - 3, 0, 40);
+    // A width that does not follow the figures, so the bar does not jump as they change.
+    const int barWidth = std::clamp(width - 52, 0, 40);
     if (barWidth < 5) return figures.trimmed().left(std::max(0, width - 1));
     const int filled = total > 0 ? static_cast<int>(static_cast<qint64>(barWidth) * done / total) : barWidth;
     return QLatin1Char('[') + QString(filled, QLatin1Char('#')) + QString(barWidth - filled, QLatin1Char('.')) +

@@ -18,6 +18,9 @@ public:
     ~ProgressBar();
 
     void setDone(int done);
+    // Takes the bar off its line before something else is written to the same terminal
+    // (the lines themselves, when standard output is one too); the next setDone draws it.
+    void clear();
     // Draws the last state and ends the line.
     void finish();
 
@@ -28,6 +31,7 @@ private:
     void draw();
 
     bool enabled_;
+    bool sharesTerminal_;  // standard output goes to a terminal too
     int total_;
     int skipped_;
     int done_;
