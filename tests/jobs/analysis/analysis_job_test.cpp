@@ -173,17 +173,24 @@ std::vector<float> lcgNoise(std::size_t length) {
 // A stop request reaches the algorithms between their frames, not only between sections:
 // a job whose limit passes inside its first (and only) tempo section ends within a second.
 TEST(AnalysisJob, AJobStoppedInsideItsOnlySectionEndsWithinASecond) {
+    std::vector<float> signal = lcgNoise(44100 * 39);  // under 40 s: one tempo section
+    // The limit passes halfway through the tempo stage's own run in this build on this
+    // machine: a fixed limit outlasts the whole section in an optimised build.
+    QElapsedTimer tempo;
+    tempo.start();
+    ASSERT_TRUE(analyzeTempo(signal, {}, {.threads = 1}).ok());
+    const auto limit = std::chrono::milliseconds(std::max<qint64>(1, tempo.elapsed() / 2));
     JobHandle job;
     Outcome outcome;
     auto run = startRun(outcome,
-                        {.timeLimit = std::chrono::milliseconds(300),
+                        {.timeLimit = limit,
                          .body = standardAnalysisBody(1),
                          .launch = [&job](JobWork work) -> Result<JobHandle> {
                              Result<JobHandle> started = startJob(std::move(work));
                              if (started) job = *started;
                              return started;
                          }},
-                        lcgNoise(44100 * 39));  // under 40 s: one tempo section
+                        std::move(signal));
     testing::waitUntil([&] { return outcome.result.has_value(); }, 60000);
     ASSERT_TRUE(outcome.result && !outcome.result->ok());
     QElapsedTimer sinceStop;
