@@ -171,13 +171,12 @@ int runAnalyze(const QStringList& arguments, QTextStream& out, QTextStream& err)
             err << "korvani-cli analyze: " << sink.message() << "\n";
             return 1;
         }
-        const Parallelism parallel = Parallelism::of(options.jobs, std::count(skip.begin(), skip.end(), false));
         // JSON lines on standard output stay as a single file's analysis has always printed them.
         const bool keyed = !options.output.isEmpty() || options.format == LineFormat::Csv;
         LineSink& lines = **sink;
-        OrderedRun run(std::move(skip), parallel.files, [&](qsizetype index, OrderedRun::Finish finish) {
+        OrderedRun run(std::move(skip), options.jobs, [&](qsizetype index, int sectionThreads, OrderedRun::Finish finish) {
             auto analysis = std::make_unique<FileAnalysis>(
-                inputs.files[index], windowAnalysisStage(parallel.sectionThreads), options.threshold,
+                inputs.files[index], windowAnalysisStage(sectionThreads), options.threshold,
                 [&options, &lines, keyed, finish = std::move(finish)](FileAnalysis& file) {
                     const std::optional<FileKey> key = keyed ? std::optional<FileKey>(FileKey::of(file.path())) : std::nullopt;
                     finish([&lines, line = formatLine(options.format, file.line(options.timing), key)] { return lines.write(line); });

@@ -295,14 +295,13 @@ int exportWavs(const Options& options, const QStringList& files, QTextStream& ou
         return 1;
     }
     const QDir dir(options.outDir);
-    const Parallelism parallel = Parallelism::of(options.jobs, files.size());
     EntryNames names;
     bool allExported = true;
     InterruptWatch interrupts;
-    OrderedRun run(std::vector<bool>(static_cast<std::size_t>(files.size()), false), parallel.files,
-                   [&](qsizetype index, OrderedRun::Finish finish) {
+    OrderedRun run(std::vector<bool>(static_cast<std::size_t>(files.size()), false), options.jobs,
+                   [&](qsizetype index, int sectionThreads, OrderedRun::Finish finish) {
         const QString part = dir.filePath(QStringLiteral(".korvani-cli-%1-%2.part").arg(QCoreApplication::applicationPid()).arg(index));
-        auto task = std::make_unique<WavExport>(files[index], options, parallel.sectionThreads, part,
+        auto task = std::make_unique<WavExport>(files[index], options, sectionThreads, part,
                                                 [&, part, finish = std::move(finish)](QJsonObject line, std::optional<QString> name) {
             finish([&, part, line = std::move(line), name]() mutable {
                 if (name) {

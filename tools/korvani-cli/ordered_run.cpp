@@ -21,7 +21,9 @@ int countTrue(const std::vector<bool>& marks) { return static_cast<int>(std::cou
 }  // namespace
 
 OrderedRun::OrderedRun(std::vector<bool> skip, int jobs, Start start)
-    : skip_(std::move(skip)), count_(static_cast<qsizetype>(skip_.size())), jobs_(std::max(1, jobs)),
+    : skip_(std::move(skip)), count_(static_cast<qsizetype>(skip_.size())), cores_(usableCores()),
+      toStart_(count_ - countTrue(skip_)),
+      jobs_(static_cast<int>(std::clamp<qsizetype>(toStart_, 1, jobs > 0 ? jobs : cores_))),
       // Results that wait for a slow earlier task are held in memory; so that a long run
       // cannot pile them up, no task starts more than this far ahead of the first unwritten.
       window_(4 * jobs_ + 4), start_(std::move(start)), done_(countTrue(skip_)),
@@ -29,19 +31,13 @@ OrderedRun::OrderedRun(std::vector<bool> skip, int jobs, Start start)
 #if defined(__GLIBC__)
     // One allocator pool per core rather than the default eight: the pools are where freed
     // memory waits, and with a file's threads landing on ever other pools a long run grew.
-    mallopt(M_ARENA_MAX, std::max(jobs_, usableCores()));
+    mallopt(M_ARENA_MAX, std::max(jobs_, cores_));
     // Audio buffers from the system and back to it when freed. By default the allocator
     // raises this threshold whenever such a buffer is freed, and the next files' buffers,
     // of all sizes, then fragment the pools: the peak crept up with the number of files.
     // It costs a few per cent of system time in page faults.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-}
-
-Parallelism Parallelism::of(int requested, qsizetype filesToRun) {
-    const int cores = usableCores();
-    const int files = static_cast<int>(std::clamp<qsizetype>(filesToRun, 1, requested > 0 ? requested : cores));
-    return {files, files == 1 ? 0 : std::max(1, cores / files)};
 }
 
 int OrderedRun::run(InterruptWatch& interrupts, const char* command, QTextStream& err, const std::function<int()>& complete) {
@@ -78,7 +74,9 @@ void OrderedRun::pump() {
         }
         if (next_ - written_ >= window_) break;
         const qsizetype index = next_++;
-        running_.emplace(index, start_(index, [this, index](Write write) { finished(index, std::move(write)); }));
+        const auto atOnce = static_cast<int>(std::min<qsizetype>(jobs_, static_cast<qsizetype>(running_.size()) + toStart_--));
+        const int sectionThreads = atOnce == 1 ? 0 : std::max(1, cores_ / atOnce);
+        running_.emplace(index, start_(index, sectionThreads, [this, index](Write write) { finished(index, std::move(write)); }));
     }
 }
 

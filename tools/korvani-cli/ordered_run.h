@@ -21,16 +21,6 @@ class QEventLoop;
 
 namespace korvani::cli {
 
-// How many files run at once: `requested`, or as many as the process has usable cores, and
-// never more than there are files to run; and how many threads each file's analysis
-// sections get: the cores are shared, so each file gets what the files at once leave over,
-// while a single file at a time keeps every core (0), as in the window.
-struct Parallelism {
-    int files = 1;
-    int sectionThreads = 0;
-    static Parallelism of(int requested, qsizetype filesToRun);
-};
-
 // Runs one task per input, at most `jobs` at once, on this thread's event loop (the tasks
 // do their work on job threads), and writes the results strictly in input order, each as
 // soon as it and everything before it are done. Tasks start in input order, so after an
@@ -40,10 +30,15 @@ public:
     // What a finished task leaves to be written when its turn comes.
     using Write = std::function<Status()>;
     using Finish = std::function<void(Write write)>;
-    // Starts the task of `index`; it calls `finish` once, later, from the event loop.
-    using Start = std::function<std::unique_ptr<QObject>(qsizetype index, Finish finish)>;
+    // Starts the task of `index`, whose analysis may spread its sections over
+    // `sectionThreads` (0: every usable core); the task calls `finish` once, later, from the
+    // event loop.
+    using Start = std::function<std::unique_ptr<QObject>(qsizetype index, int sectionThreads, Finish finish)>;
 
-    // `skip` marks inputs that need no task (done in an earlier run).
+    // `skip` marks inputs that need no task (done in an earlier run). `jobs` tasks run at
+    // once (0: one per usable core), never more than there are tasks. The cores are shared:
+    // each task's sections get what the tasks running with it leave over, so one file on its
+    // own, and the last files of a run, keep more (a single one every core, as the window).
     OrderedRun(std::vector<bool> skip, int jobs, Start start);
 
     // Runs to the end and gives the exit status: 1 (with the message on `err`) when a
@@ -59,6 +54,8 @@ private:
 
     const std::vector<bool> skip_;
     const qsizetype count_;
+    int cores_;
+    qsizetype toStart_;  // tasks not started yet
     int jobs_;
     int window_;
     Start start_;
