@@ -54,7 +54,7 @@ void Session::addFiles(const QList<SourceFile>& files) {
             continue;
         }
         if (file.size > kMaxFileBytes) {
-            emit notice(texts::fileTooLarge(file.name));
+            emit fileNotice(file.name, texts::sizeLimit());
             continue;
         }
         if (static_cast<int>(tracks_.size()) >= kMaxTracks) {
@@ -202,7 +202,7 @@ void Session::fail(Track& track, const QString& text) {
     track.message = text;
     emit listChanged();
     emit trackChanged(track.id);
-    emit notice(texts::trackFailure(track.file.name, text));
+    emit fileNotice(track.file.name, text);
 }
 
 bool Session::refitLoop(Track& track) {

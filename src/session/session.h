@@ -100,6 +100,9 @@ signals:
     void tempoFinished(const QString& id);
     void selectionChanged();
     void notice(const QString& text);
+    // A notice about one file, "<file name>: <reason>": the name is the user's, the reason
+    // one of our German texts; whoever shows it keeps the two apart.
+    void fileNotice(const QString& fileName, const QString& reason);
     void playbackStopped();
     void queueIdle();
 

@@ -16,7 +16,8 @@ inline QString preparingAnalysis() { return QStringLiteral("Analyse vorbereiten"
 inline QString ready() { return QStringLiteral("Bereit"); }
 
 inline QString wrongExtension() { return QStringLiteral("Bitte MP3, WAV, FLAC, OGG, OPUS, M4A oder AAC auswählen."); }
-inline QString fileTooLarge(const QString& fileName) { return fileName + QStringLiteral(": maximal 250 MB pro Track."); }
+inline QString sizeLimit() { return QStringLiteral("maximal 250 MB pro Track."); }
+inline QString fileTooLarge(const QString& fileName) { return fileName + QStringLiteral(": ") + sizeLimit(); }
 inline QString tooManyTracks() { return QStringLiteral("Bis zu 12 Tracks pro Session."); }
 inline QString formatNotRecognised() {
     return QStringLiteral("Audioformat nicht erkannt. Bitte eine gültige WAV, FLAC, OGG, M4A, AAC oder MP3 auswählen.");

@@ -4,6 +4,7 @@
 #include "session_harness.h"
 
 #include "event_loop.h"
+#include "session/session_texts.h"
 
 namespace korvani::testing {
 
@@ -13,6 +14,9 @@ SessionFixture::SessionFixture() {
     stage = scripted.get();
     session = std::make_unique<Session>(std::move(scripted));
     QObject::connect(session.get(), &Session::notice, [this](const QString& text) { notices << text; });
+    QObject::connect(session.get(), &Session::fileNotice, [this](const QString& fileName, const QString& reason) {
+        notices << texts::trackFailure(fileName, reason);
+    });
 }
 
 SessionFixture::~SessionFixture() = default;

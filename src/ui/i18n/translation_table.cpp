@@ -171,6 +171,7 @@ std::vector<TranslationEntry> buildTable() {
          QStringLiteral("Cross-checking key independently …")},
         {texts::ready(), QStringLiteral("Ready")},
         {texts::wrongExtension(), QStringLiteral("Select MP3, WAV, FLAC, OGG, OPUS, M4A or AAC.")},
+        {texts::sizeLimit(), QStringLiteral("maximum 250 MB per track.")},
         {texts::tooManyTracks(), QStringLiteral("Up to 12 tracks per session.")},
         {texts::waitingForAnalysis(), QStringLiteral("Waiting for analysis")},
         {QStringLiteral("WAV-Export wird vorbereitet …"), QStringLiteral("Preparing WAV export …")},

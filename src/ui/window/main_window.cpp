@@ -109,9 +109,12 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     });
     connect(&session, &Session::trackChanged, this, &MainWindow::scheduleRender);
     connect(&session, &Session::selectionChanged, this, &MainWindow::scheduleRender);
-    // The session's notices are its own German texts; a file name in them stands where no
-    // rule of the translation reaches (before ": ", or as the pattern's copied part).
+    // The session's notices are its own German texts; those about one file carry its name
+    // apart, and it is put in as it is.
     connect(&session, &Session::notice, notice_, [this](const QString& german) { notice_->showNotice(shown(german)); });
+    connect(&session, &Session::fileNotice, notice_, [this](const QString& fileName, const QString& reason) {
+        notice_->showNotice(shownWith(texts::trackFailure, userData(fileName), shown(reason)));
+    });
     if (ExportFlow* flow = services_.exportFlow) {
         connect(flow, &ExportFlow::notice, this, &MainWindow::showNotice);
         connect(flow, &ExportFlow::exportButtonsChanged, this, &MainWindow::scheduleRender);

@@ -121,6 +121,7 @@ std::vector<CatalogueText> catalogue() {
         {"preparingAnalysis", preparingAnalysis()},
         {"ready", ready()},
         {"wrongExtension", wrongExtension()},
+        {"sizeLimit", sizeLimit()},
         {"fileTooLarge", fileTooLarge("Intro.wav"), Composed, "Intro.wav: maximum 250 MB per track."},
         {"tooManyTracks", tooManyTracks()},
         {"formatNotRecognised", formatNotRecognised()},

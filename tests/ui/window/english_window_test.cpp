@@ -162,6 +162,21 @@ private slots:
         }
     }
 
+    // A failed file's notice keeps the name even when the name reads like our own sentences:
+    // only the reason is translated.
+    void failedFileKeepsItsNameInTheNotice() {
+        WindowFixture f(QStringLiteral("en"));
+        const QString name = QStringLiteral("Export abgebrochen. Bereit.mp3");
+        const QString broken = fixtures::scratchDir() + QLatin1Char('/') + name;
+        const std::uint8_t junk[] = {1, 2, 3, 4};
+        QVERIFY(fixtures::writeBytes(broken, junk));
+        f.session.add({broken});
+        f.settle();
+        QTest::qWait(20);
+        QVERIFY2(f.window->notice()->text().startsWith(name + QStringLiteral(": No valid MP3 detected.")),
+                 qPrintable(f.window->notice()->text()));
+    }
+
     void germanWindowIsLeftAlone() {
         WindowFixture f(QStringLiteral("de"));
         QCOMPARE(f.find<Button>("choose")->text(), QStringLiteral("Track hinzufügen"));
