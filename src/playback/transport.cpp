@@ -26,8 +26,12 @@ Status Transport::play(const PlaybackTrack& track) {
     const double rate = track.audio->sampleRate;
     const bool looping = track.loop && track.loop->valid();
     const std::int64_t offset = looping ? track.loop->start : std::clamp<std::int64_t>(track.start, 0, track.audio->frames());
-    // A moment the render thread has not reached yet, so not a frame of the start is lost.
-    const double now = engine.currentTime() + output_.startLead();
+    // A moment the render thread has not reached yet, so not a frame of the start is lost;
+    // straight after a stop (one slice switched for another), the frame the stopped source
+    // ends on, so the two join without a silent frame.
+    double now = engine.currentTime() + output_.startLead();
+    if (stoppedAt_ && *stoppedAt_ > engine.currentTime()) now = std::min(now, *stoppedAt_);
+    stoppedAt_.reset();
     auto source = engine.startSource(track.audio, now, offset, looping ? track.loop : std::nullopt);
     if (!source) return source.error();
     source_ = *source;
@@ -41,7 +45,10 @@ void Transport::stop() {
     metronome_.clear();
     // At the moment a start now would begin, not at once: stopping one slice and playing
     // the next then hands over on one frame instead of leaving the start lead silent.
-    if (source_) output_.engine().stopSource(*source_, output_.engine().currentTime() + output_.startLead());
+    if (source_) {
+        stoppedAt_ = output_.engine().currentTime() + output_.startLead();
+        output_.engine().stopSource(*source_, *stoppedAt_);
+    }
     source_.reset();
 }
 

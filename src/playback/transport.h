@@ -57,6 +57,9 @@ private:
     AudioOutput& output_;
     Metronome& metronome_;
     std::optional<SourceId> source_;
+    // Where the last stopped source ends (clock seconds): a start made before the render
+    // thread gets there begins on that very frame, however long the window took in between.
+    std::optional<double> stoppedAt_;
     double playStart_ = 0;
     double playOffset_ = 0;
 };

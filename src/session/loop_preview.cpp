@@ -27,7 +27,9 @@ bool LoopPreview::preview(double startSample, double endSample) {
     const std::int64_t end = static_cast<std::int64_t>(last);
     if (end <= start + 1) return false;
     const QString id = track->id;
-    if (player_.playing()) player_.stop();
+    // What plays is stopped by the play below, in the same moment as the new loop starts:
+    // a stop here, with the window's work on the loop change in between, could leave the
+    // output silent for a moment when one slice is switched for another.
     session_.setOnlyLoop(id, {start, end});
     track_ = id;
     emit changed();

@@ -83,7 +83,13 @@ void Player::pressPlay(const std::function<void()>& clearLoops) {
 void Player::play() {
     const Track* track = session_.current();
     if (track == nullptr || !track->hasAudio()) return;
-    if (playing()) stop();
+    if (playing()) {
+        // Replaced, not ended: the new source starts on the frame the old one stops, and
+        // nothing is redrawn in between (a redraw there could outlast the start lead).
+        replacing_ = true;
+        stop();
+        replacing_ = false;
+    }
     if (!ensureOutput()) return;
     started_ = playbackTrack(*track);
     if (Status started = transport_->play(started_); !started) {
@@ -113,6 +119,7 @@ void Player::onStopped() {
     frame_.stop();
     syncPump();
     started_ = {};
+    if (replacing_) return;  // play() goes on at once and announces the new state
     emit stateChanged();
     emit frame();
 }

@@ -86,6 +86,7 @@ private:
     QTimer pump_;
     QTimer frame_;
     bool metronomeOn_ = false;
+    bool replacing_ = false;  // play() stopping what played before it starts anew
     double audioMix_ = kDefaultAudioMix;
     double clickMix_ = kDefaultClickMix;
     // What the running playback was started with, to see what an edit moved.

@@ -140,14 +140,17 @@ def slice_points(tree, track_frames, bpm):
 
 
 def longest_gap(rec, start, end):
-    """The longest run of digital silence on both channels in rec[start:end]."""
+    """The longest run of digital silence on both channels in rec[start:end], and the
+    recorded frame where it begins."""
     np = numpy()
     silent = np.max(np.abs(rec[start:end]), axis=1) == 0
     longest = run = 0
-    for quiet in silent:
+    where = None
+    for i, quiet in enumerate(silent):
         run = run + 1 if quiet else 0
-        longest = max(longest, run)
-    return longest
+        if run > longest:
+            longest, where = run, start + i - run + 1
+    return longest, where
 
 
 def run(executable):
@@ -238,7 +241,9 @@ def run(executable):
             sounding = np.flatnonzero(np.max(np.abs(rec), axis=1) > 0)
             if sounding.size == 0:
                 raise Failure("the switch recording is silent")
-            gap = longest_gap(rec, int(sounding[0]), int(sounding[-1]) + 1)
+            gap, where = longest_gap(rec, int(sounding[0]), int(sounding[-1]) + 1)
+            if gap:
+                print(f"   the longest silence begins {(where - int(sounding[0])) / RATE:.3f} s after the first sound")
             print(f"   longest silence between the first and the last sounding frame: {gap} frames "
                   f"({gap / RATE * 1000:.2f} ms); one device block is {DEVICE_BLOCK} frames; "
                   f"the server reports {underruns} underruns")

@@ -177,6 +177,24 @@ TEST(TransportMetronome, MixerLowersTheTrackOnlyWhileTheMetronomeIsOn) {
     EXPECT_NEAR(player.output.left().back(), 1.0, 1e-4);
 }
 
+// One slice stopped and the next played: the new source joins on the frame the old one
+// ends, with no silent frame between.
+TEST(TransportMetronome, StopThenPlayJoinsWithoutSilence) {
+    for (const int blocksBetween : {0}) {
+        Player p;
+        const PlaybackTrack first{testing::rampAudio(kRate, 100000, 1), 0, 120, LoopRange{0, 20000}};
+        const PlaybackTrack second{testing::rampAudio(kRate, 100000, 1), 0, 120, LoopRange{50000, 70000}};
+        ASSERT_TRUE(p.transport.play(first));
+        p.run(0.05);
+        p.transport.stop();
+        for (int i = 0; i < blocksBetween; ++i) p.output.renderBlock();
+        ASSERT_TRUE(p.transport.play(second));
+        p.run(0.05);
+        const std::vector<float>& out = p.output.left();
+        for (std::size_t f = 0; f < out.size(); ++f) ASSERT_NE(out[f], 0.0f) << blocksBetween << " blocks, frame " << f;
+    }
+}
+
 TEST(TransportMetronome, PlayHeadIsTheHeardFrameAndWrapsInTheLoop) {
     OfflineRenderer output(kRate, 256, 0.05);  // 50 ms from render to ear
     Metronome metronome(output);
