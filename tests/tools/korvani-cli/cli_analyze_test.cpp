@@ -81,9 +81,10 @@ TEST(CliAnalyze, HostileInputsEndWithAMessageOrAValidResult) {
         {"silence-then-1ms.wav", shortBurst},
     };
     QStringList files;
-    for (const auto& [name, samples] : kCases)
-        files << fixtures::cached(QString::fromLatin1(name), [&](const QString& out) {
-            return fixtures::writeBytes(out, fixtures::floatWav(samples, 2, kRate));
+    // No structured binding: clang before 16 cannot capture one in a lambda.
+    for (const auto& entry : kCases)
+        files << fixtures::cached(QString::fromLatin1(entry.first), [&](const QString& out) {
+            return fixtures::writeBytes(out, fixtures::floatWav(entry.second, 2, kRate));
         });
     // Forty bit flips in the exponents of a float WAV (the highest bits of a sample).
     files << fixtures::cached("flipped-float.wav", [&](const QString& out) {
