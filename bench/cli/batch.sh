@@ -22,7 +22,7 @@ lengths="${3:-4 10 20 45 90}"
 cli="$build/tools/korvani-cli/korvani-cli"
 [ -x "$cli" ] || { echo "$cli is missing: cmake --build $build --target korvani-cli" >&2; exit 2; }
 work="$build/bench/cli/batch"
-library="$work/library-$files"
+library="$work/library-$files-${lengths// /-}s"
 mkdir -p "$library"
 
 # The library: the name says format, length and tempo, so a second run reuses the files.
