@@ -31,21 +31,8 @@ KORVANI_VECTOR_CLONES bool packedDistances(const std::complex<float>* spectrum, 
                                            std::size_t count) {
     unsigned special = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        // conj(u1) · conj(u1)
-        const float ar = phasor1[k].real(), ai = -phasor1[k].imag();
-        const float sr = ar * ar - ai * ai;
-        const float si = ar * ai + ai * ar;
-        // · u2
-        const float br = phasor2[k].real(), bi = phasor2[k].imag();
-        const float rr = sr * br - si * bi;
-        const float ri = sr * bi + si * br;
-        // the bin · that rotation
-        const float xr = spectrum[k].real(), xi = spectrum[k].imag();
-        const float tr = xr * rr - xi * ri;
-        const float ti = xr * ri + xi * rr;
-        special |= (static_cast<unsigned>(sr != sr) & static_cast<unsigned>(si != si)) |
-                   (static_cast<unsigned>(rr != rr) & static_cast<unsigned>(ri != ri)) |
-                   (static_cast<unsigned>(tr != tr) & static_cast<unsigned>(ti != ti));
+        float tr, ti;
+        rotateByPrediction(spectrum[k], phasor1[k], phasor2[k].real(), phasor2[k].imag(), tr, ti, special);
         const float re = magnitude1[k] - tr;
         out[k] = std::sqrt(re * re + ti * ti);
     }

@@ -66,4 +66,22 @@ inline std::complex<float> unitPhasor(std::complex<float> x) {
     return {x.real() / m, x.imag() / m};
 }
 
+// The bin `x` times conj(u1)² · (wr + i·wi), product by product as std::complex works it out
+// (left to right, each as ac − bd, ad + bc), for loops that pack it. `special` gets 1 when a
+// product gives the pair of NaNs after which std::complex recovers infinities (C's Annex G):
+// such a frame must be done with std::complex itself.
+inline void rotateByPrediction(std::complex<float> x, std::complex<float> u1, float wr, float wi, float& tr, float& ti,
+                               unsigned& special) {
+    const float ar = u1.real(), ai = -u1.imag();
+    const float sr = ar * ar - ai * ai;
+    const float si = ar * ai + ai * ar;
+    const float rr = sr * wr - si * wi;
+    const float ri = sr * wi + si * wr;
+    tr = x.real() * rr - x.imag() * ri;
+    ti = x.real() * ri + x.imag() * rr;
+    special |= (static_cast<unsigned>(sr != sr) & static_cast<unsigned>(si != si)) |
+               (static_cast<unsigned>(rr != rr) & static_cast<unsigned>(ri != ri)) |
+               (static_cast<unsigned>(tr != tr) & static_cast<unsigned>(ti != ti));
+}
+
 }  // namespace korvani::dsp
