@@ -19,16 +19,7 @@
 namespace korvani {
 
 using testing::WindowFixture;
-
-namespace {
-
-QPoint inSlice(LoopOverlayView* overlay, const LoopPreviewSegment& slice, const Track& track) {
-    const double frames = static_cast<double>(track.buffer->frames());
-    const double middle = (static_cast<double>(slice.startSample + slice.endSample) / 2) / frames;
-    return {static_cast<int>(middle * overlay->width()), overlay->height() / 2};
-}
-
-}  // namespace
+using testing::inSlice;
 
 class LoopPreviewTest : public QObject {
     Q_OBJECT

@@ -21,6 +21,7 @@
 namespace korvani {
 
 using testing::WindowFixture;
+using testing::inSlice;
 
 namespace {
 
@@ -28,12 +29,6 @@ void retype(QLineEdit* field, const QString& text) {
     field->setFocus(Qt::TabFocusReason);
     field->selectAll();
     QTest::keyClicks(field, text);
-}
-
-QPoint inSlice(LoopOverlayView* overlay, const LoopPreviewSegment& slice, const Track& track) {
-    const double frames = static_cast<double>(track.buffer->frames());
-    const double middle = (static_cast<double>(slice.startSample + slice.endSample) / 2) / frames;
-    return {static_cast<int>(middle * overlay->width()), overlay->height() / 2};
 }
 
 }  // namespace

@@ -36,4 +36,10 @@ void WindowFixture::addReadyTrack(const QString& name, double seconds, double bp
     settle();
 }
 
+QPoint inSlice(const QWidget* overlay, const LoopPreviewSegment& slice, const Track& track) {
+    const double frames = static_cast<double>(track.buffer->frames());
+    const double middle = (static_cast<double>(slice.startSample + slice.endSample) / 2) / frames;
+    return {static_cast<int>(middle * overlay->width()), overlay->height() / 2};
+}
+
 }  // namespace korvani::testing

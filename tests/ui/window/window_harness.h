@@ -3,11 +3,13 @@
 
 #pragma once
 
+#include "core/audio/musical_length.h"
 #include "session/player.h"
 #include "session_harness.h"
 #include "ui/window/file_chooser.h"
 #include "ui/window/main_window.h"
 
+#include <QPoint>
 #include <QStringList>
 
 #include <memory>
@@ -46,5 +48,8 @@ struct WindowFixture {
     std::unique_ptr<Player> player;
     std::unique_ptr<MainWindow> window;
 };
+
+// A point in the middle of `slice` on the loop overlay, with the whole track in view.
+QPoint inSlice(const QWidget* overlay, const LoopPreviewSegment& slice, const Track& track);
 
 }  // namespace korvani::testing
