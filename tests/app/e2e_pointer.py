@@ -12,6 +12,8 @@ with a PulseAudio null sink whose monitor is recorded.
    closed again, Space plays or stops as the play button would.
 3. A click on one slice while another plays: the recording of the switch holds no gap
    longer than one device block.
+4. In English: the same pointer-added track plays and stops on Space, also after a click on
+   the play button.
 
 Real pointer clicks (xdotool) move the keyboard focus as a person's do; accessibility
 actions would not, and would hide exactly the faults this test is for.
@@ -27,18 +29,27 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, wait_for  # noqa: E402
-from e2e_window import ADD_BUTTON, label_texts, row_meta, start_program, step  # noqa: E402
+from desktop_session import Accessibility  # noqa: E402
+from e2e_window import label_texts, row_meta, start_program, step  # noqa: E402
 import e2e_playback  # noqa: E402
-from e2e_playback import (BUSY_META, PLAY, RATE, SAMPLE_ZERO, SOUND_TOOLS, STOP, TRACK_NAME,  # noqa: E402
+from e2e_playback import (BUSY_META, RATE, SAMPLE_ZERO, SOUND_TOOLS, TRACK_NAME,  # noqa: E402
                           SoundServer, check_playback_start, make_track, measured, numpy)
 
 # Long enough for two four-bar slices at the tempo the analysis hears in the fixture.
 e2e_playback.SOUND_SECONDS = 20
 
-WAVEFORM = "Automatisch erkannte Loop-Bereiche"
-ZOOM = "Horizontal in die Wellenform hineinzoomen; Doppelklick setzt auf 1×"
-PROFILE_ARROW = "Ziel-DAW wählen"
-ABOUT_CLOSE = "Über schließen"
+# The names the controls are found by, in each language; German is the full run.
+TEXTS = {
+    "de": {"add": "Track hinzufügen", "play": "Ab Schnitt abspielen", "stop": "Wiedergabe stoppen",
+           "waveform": "Automatisch erkannte Loop-Bereiche",
+           "zoom": "Horizontal in die Wellenform hineinzoomen; Doppelklick setzt auf 1×",
+           "arrow": "Ziel-DAW wählen", "about_close": "Über schließen"},
+    "en": {"add": "Add track", "play": "Play from cut", "stop": "Stop playback",
+           "waveform": "Automatically detected loop ranges",
+           "zoom": "Zoom horizontally into the waveform; double-click resets to 1×",
+           "arrow": "Choose target DAW", "about_close": "Close About"},
+}
+T = dict(TEXTS["de"])
 ACCEPT = ("Öffnen", "Open", "&Öffnen", "&Open")
 DEVICE_BLOCK = 512  # frames the program asks the device for per callback (about 11 ms at 48 kHz)
 EXIT_TIMEOUT = 60
@@ -66,7 +77,7 @@ def named(tree, name, role=None):
 
 
 def playing(tree):
-    return tree.find(None, STOP) is not None
+    return tree.find(None, T["stop"]) is not None
 
 
 def nothing_opened(tree):
@@ -74,7 +85,7 @@ def nothing_opened(tree):
     extra = [n.name for n in tree.top_level() if n.name != WINDOW_TITLE]
     if extra:
         raise Failure(f"a window opened: {extra}")
-    if tree.find(None, ABOUT_CLOSE) is not None:
+    if tree.find(None, T["about_close"]) is not None:
         raise Failure("the About card opened")
     menus = [n for n in tree.find_all("menu item")]
     if menus:
@@ -95,9 +106,9 @@ def space_toggles(desktop, tree, what, expect_playing):
 
 def add_with_pointer(desktop, tree, path):
     main = wait_for("the main window", lambda: tree.top_level(name=WINDOW_TITLE), 60)[0]
-    button = tree.find("push button", ADD_BUTTON, root=main)
+    button = tree.find("push button", T["add"], root=main)
     if button is None:
-        raise Failure(f'no button "{ADD_BUTTON}"; labels: {label_texts(tree, main)}')
+        raise Failure(f'no button "{T["add"]}"; labels: {label_texts(tree, main)}')
     click_node(desktop, tree, button)
     dialog = wait_for("the file chooser", lambda: tree.top_level(role="dialog"), 30)[0]
     title = dialog.name
@@ -125,7 +136,7 @@ def slice_points(tree, track_frames, bpm):
     """Screen points on the overlay: one before Sample 0 and one inside each of the first two
     slices, laid out as the program does (bars of four beats from Sample 0, four-bar slices,
     or two-bar or one-bar ones for a track shorter than four complete bars)."""
-    overlay = named(tree, WAVEFORM)
+    overlay = named(tree, T["waveform"])
     x, y, w, h = extents(tree, overlay)
     bar = 4 * RATE * 60 / bpm
     bars = int((track_frames - SAMPLE_ZERO) // bar)
@@ -167,7 +178,7 @@ def run(executable):
         step(f"start the program on display {desktop.display}")
         program, tree = start_program(desktop, executable, home, "program", server.client_env)
 
-        step(f'add {TRACK_NAME} with pointer clicks on "{ADD_BUTTON}" and the chooser')
+        step(f'add {TRACK_NAME} with pointer clicks on "{T["add"]}" and the chooser')
         add_with_pointer(desktop, tree, path)
         wait_for("the analysis", lambda: (row_meta(tree, TRACK_NAME) or "") not in BUSY_META + ("",)
                  and "BPM" in row_meta(tree, TRACK_NAME), 180, 1.0)
@@ -189,7 +200,7 @@ def run(executable):
                  lambda rec, underruns: check_playback_start(rec, underruns, track))
 
         step("Space after pointer clicks on the play button, waveform, zoom slider, a slice and the menu")
-        click_node(desktop, tree, named(tree, PLAY))
+        click_node(desktop, tree, named(tree, T["play"]))
         wait_for("the play button to start playback", lambda: playing(tree), 10, 0.1)
         space_toggles(desktop, tree, "a click on the play button", False)
 
@@ -199,7 +210,7 @@ def run(executable):
         space_toggles(desktop, tree, "a click on the waveform", True)
         space_toggles(desktop, tree, "a click on the waveform (again)", False)
 
-        zoom = named(tree, ZOOM)
+        zoom = named(tree, T["zoom"])
         click_node(desktop, tree, zoom, 0.1)
         space_toggles(desktop, tree, "a click on the zoom slider", True)
         space_toggles(desktop, tree, "a click on the zoom slider (again)", False)
@@ -212,9 +223,9 @@ def run(executable):
         wait_for("the slice to play", lambda: playing(tree), 10, 0.1)
         space_toggles(desktop, tree, "a click on a slice", False)
 
-        arrows = [n for n in tree.find_all("push button", PROFILE_ARROW)]
+        arrows = [n for n in tree.find_all("push button", T["arrow"])]
         if not arrows:
-            arrows = tree.find_all(None, PROFILE_ARROW)
+            arrows = tree.find_all(None, T["arrow"])
         arrow = max(arrows, key=lambda n: extents(tree, n)[0])  # the editor's, right of the sidebar's
         click_node(desktop, tree, arrow)
         wait_for("the profile menu to open", lambda: tree.find_all("menu item"), 10, 0.1)
@@ -251,16 +262,36 @@ def run(executable):
                 raise Failure(f"switching slices left {gap} frames ({gap / RATE * 1000:.1f} ms) of silence")
         measured("slice switch", switch_recording, check_switch)
 
-        step("close the window")
-        windows = desktop.visible_windows(WINDOW_TITLE)
-        if windows:
-            desktop.close_window(windows[0])
-        status = program.wait(EXIT_TIMEOUT)
-        if status != 0:
-            raise Failure(f"the program exited with {status} after its window was closed:\n{program.errors()}")
-        if program.sanitizer_reports():
-            raise Failure("the program's sanitizers reported:\n" + program.errors())
+        close(desktop, program)
+
+        step("in English: add with the pointer, Space plays and stops, and after a click on play")
+        T.update(TEXTS["en"])
+        program = desktop.launch(executable, "en", desktop.private_folder("user-en", work), "program-en",
+                                 server.client_env)
+        tree = Accessibility(program.pid)
+        wait_for(f'the window "{WINDOW_TITLE}"', lambda: tree.top_level(name=WINDOW_TITLE), 60)
+        add_with_pointer(desktop, tree, path)
+        wait_for("the analysis", lambda: "BPM" in (row_meta(tree, TRACK_NAME) or ""), 180, 1.0)
+        nothing_opened(tree)
+        space_toggles(desktop, tree, "adding the track", True)
+        space_toggles(desktop, tree, "adding the track (again)", False)
+        click_node(desktop, tree, named(tree, T["play"]))
+        wait_for("the play button to start playback", lambda: playing(tree), 10, 0.1)
+        space_toggles(desktop, tree, "a click on the play button", False)
+        close(desktop, program)
         step("passed")
+
+
+def close(desktop, program):
+    step("close the window")
+    windows = desktop.visible_windows(WINDOW_TITLE)
+    if windows:
+        desktop.close_window(windows[0])
+    status = program.wait(EXIT_TIMEOUT)
+    if status != 0:
+        raise Failure(f"the program exited with {status} after its window was closed:\n{program.errors()}")
+    if program.sanitizer_reports():
+        raise Failure("the program's sanitizers reported:\n" + program.errors())
 
 
 if __name__ == "__main__":
