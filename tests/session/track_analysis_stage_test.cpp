@@ -112,13 +112,18 @@ TEST(TrackAnalysisStage, FoldsResamplesMergesAndMapsProgress) {
     EXPECT_EQ(success.key, QStringLiteral("A Minor"));
     EXPECT_TRUE(success.result.keyFinderStatus.has_value());
 
-    // Analysis progress is scaled to 82 %; the cross-check's never lowers what is shown.
-    ASSERT_GE(run.progress.size(), 3u);
-    EXPECT_DOUBLE_EQ(run.progress[0].first, 5 * 0.82);
-    EXPECT_DOUBLE_EQ(run.progress[1].first, 35 * 0.82);
+    // Analysis progress is scaled to 82 %; the cross-check's never lowers what is shown. The
+    // two run side by side, so their reports interleave in any order.
+    const QString crossCheck = QString::fromUtf8("Tonart gegenprüfen");
+    std::vector<double> analysis;
+    for (const auto& [value, label] : run.progress)
+        if (label != crossCheck) analysis.push_back(value);
+    ASSERT_EQ(analysis.size(), 2u);
+    EXPECT_DOUBLE_EQ(analysis[0], 5 * 0.82);
+    EXPECT_DOUBLE_EQ(analysis[1], 35 * 0.82);
     double shown = 0;
     for (const auto& [value, label] : run.progress) {
-        if (label == QString::fromUtf8("Tonart gegenprüfen")) {
+        if (label == crossCheck) {
             EXPECT_GE(value, shown);
             EXPECT_LE(value, 95.0);
         }
