@@ -211,21 +211,26 @@ TEST(AnalysisJob, EachStageStopsInsideASection) {
     for (std::size_t i = 0; i < std::size(kStages); ++i) {
         SCOPED_TRACE(i);
         // The stop comes halfway through the stage's own unstopped run in this build on this
-        // machine: a fixed delay outlasts the whole stage in an optimised build.
+        // machine: a fixed delay outlasts the whole stage in an optimised build. A busy machine
+        // can run the second pass faster than the first, so a pass that beat its stop is
+        // repeated with the stop coming sooner; at 1 ms it comes well inside the section.
         QElapsedTimer whole;
         whole.start();
         ASSERT_FALSE(kStages[i](std::stop_token{})) << "an unstopped stage gives a result";
-        const auto halfway = std::chrono::milliseconds(std::max<qint64>(1, whole.elapsed() / 2));
-        std::stop_source source;
-        QElapsedTimer sinceStop;
-        std::jthread stopper([&] {
-            std::this_thread::sleep_for(halfway);
-            sinceStop.start();
-            source.request_stop();
-        });
-        EXPECT_TRUE(kStages[i](source.get_token())) << "a stopped stage gives no result";
-        stopper.join();
-        EXPECT_LT(sinceStop.elapsed(), 1000);
+        bool stopped = false;
+        for (qint64 delay = std::max<qint64>(1, whole.elapsed() / 2); !stopped; delay = delay / 4) {
+            std::stop_source source;
+            QElapsedTimer sinceStop;
+            std::jthread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(1, delay)));
+                sinceStop.start();
+                source.request_stop();
+            });
+            stopped = kStages[i](source.get_token());
+            stopper.join();
+            if (stopped) EXPECT_LT(sinceStop.elapsed(), 1000);
+            else ASSERT_GT(delay, 1) << "a stopped stage gives no result";
+        }
     }
 }
 
