@@ -46,10 +46,14 @@ def step(text):
 
 def make_fixtures(folder):
     paths = []
-    for name in NAMED_LIKE_TEXTS + PLAIN:
+    for index, name in enumerate(NAMED_LIKE_TEXTS + PLAIN):
         path = os.path.join(folder, name)
+        # The first track is long, so the queue behind it still waits while the busy window is
+        # read, whatever the build type and the machine's speed: the analysis of twelve short
+        # tracks in an optimised build could end before the reading did.
+        seconds = 60 if index == 0 else 4
         subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
-                        "-i", f"aevalsrc='{TONE}':s=44100:d=4", "-ac", "2", path], check=True, timeout=120)
+                        "-i", f"aevalsrc='{TONE}':s=44100:d={seconds}", "-ac", "2", path], check=True, timeout=120)
         paths.append(path)
     broken = os.path.join(folder, BROKEN)
     with open(broken, "wb") as f:
