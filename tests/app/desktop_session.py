@@ -105,6 +105,27 @@ def answer_file_dialog(desktop, tree, path, what, timeout=30, until_closed=True)
     return title, proposed
 
 
+def close_and_expect_clean_exit(desktop, program, timeout, one_window=True):
+    """Closes the program's window as a window manager's close button does and expects the
+    process to end within `timeout` seconds with status 0 and no sanitizer report. With
+    `one_window`, exactly one visible window must be there to close. Returns the seconds from
+    the close to the end."""
+    windows = desktop.visible_windows(WINDOW_TITLE)
+    if one_window and len(windows) != 1:
+        raise Failure(f"expected one window {WINDOW_TITLE!r}, found {len(windows)}")
+    closed = time.monotonic()
+    if windows:
+        desktop.close_window(windows[0])
+    status = program.wait(timeout)
+    if status is None:
+        raise Failure(f"the program was still running {timeout} s after its window was closed")
+    if status != 0:
+        raise Failure(f"the program exited with {status} after its window was closed:\n{program.errors()}")
+    if program.sanitizer_reports():
+        raise Failure("the program's sanitizers reported:\n" + program.errors())
+    return time.monotonic() - closed
+
+
 def missing_tools():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if not os.access(BUS_LAUNCHER, os.X_OK):

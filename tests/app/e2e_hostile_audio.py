@@ -17,10 +17,9 @@ import re
 import struct
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, Failure, WINDOW_TITLE, missing_tools, run_script  # noqa: E402
+from desktop_session import close_and_expect_clean_exit, Desktop, Failure, missing_tools, run_script  # noqa: E402
 from e2e_window import EXIT_TIMEOUT, add_and_analyse, start_program, step  # noqa: E402
 
 BUSY = ("Wartet", "Audio wird", "Analyse", "Abschnitt", "Tonart gegenprüfen")
@@ -82,19 +81,8 @@ def run(executable):
             desktop.screenshot(shot)
 
         step("close the window")
-        windows = desktop.visible_windows(WINDOW_TITLE)
-        if len(windows) != 1:
-            raise Failure(f"expected one window {WINDOW_TITLE!r}, found {len(windows)}")
-        closed = time.monotonic()
-        desktop.close_window(windows[0])
-        status = program.wait(EXIT_TIMEOUT)
-        if status is None:
-            raise Failure(f"the program was still running {EXIT_TIMEOUT} s after its window was closed")
-        print(f"   ended {time.monotonic() - closed:.1f} s after the window was closed")
-        if status != 0:
-            raise Failure(f"the program exited with {status} after its window was closed:\n{program.errors()}")
-        if program.sanitizer_reports():
-            raise Failure("the program's sanitizers reported:\n" + program.errors())
+        ended = close_and_expect_clean_exit(desktop, program, EXIT_TIMEOUT)
+        print(f"   ended {ended:.1f} s after the window was closed")
         step("passed")
 
 

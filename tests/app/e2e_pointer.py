@@ -28,7 +28,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, wait_for  # noqa: E402
+from desktop_session import close_and_expect_clean_exit, Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, wait_for  # noqa: E402
 from desktop_session import Accessibility  # noqa: E402
 from e2e_window import label_texts, row_meta, start_program, step  # noqa: E402
 import e2e_playback  # noqa: E402
@@ -284,14 +284,7 @@ def run(executable):
 
 def close(desktop, program):
     step("close the window")
-    windows = desktop.visible_windows(WINDOW_TITLE)
-    if windows:
-        desktop.close_window(windows[0])
-    status = program.wait(EXIT_TIMEOUT)
-    if status != 0:
-        raise Failure(f"the program exited with {status} after its window was closed:\n{program.errors()}")
-    if program.sanitizer_reports():
-        raise Failure("the program's sanitizers reported:\n" + program.errors())
+    close_and_expect_clean_exit(desktop, program, EXIT_TIMEOUT, one_window=False)
 
 
 if __name__ == "__main__":
