@@ -25,7 +25,7 @@ public:
     explicit ProductIcon(QWidget* parent) : QWidget(parent) {
         setFixedSize(theme::size::productIcon, theme::size::productIcon);
         setAccessibleName(shown(texts::productName()));
-        image_ = QPixmap(QStringLiteral(":/brand/korvani-128.png"));
+        image_ = QPixmap(QStringLiteral(":/brand/org.korvani.kvn-128.png"));
     }
 
 protected:
