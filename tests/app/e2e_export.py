@@ -22,7 +22,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (Desktop, Failure, WINDOW_TITLE, answer_file_dialog,  # noqa: E402
+from desktop_session import (Desktop, Failure, close_and_expect_clean_exit, WINDOW_TITLE, answer_file_dialog,  # noqa: E402
                              missing_tools, run_script, wait_for)
 from e2e_window import add_and_analyse, label_texts, start_program, step  # noqa: E402
 
@@ -342,15 +342,7 @@ def run(executable, cli_executable):
                           f"labels: {label_texts(tree)}")
 
         step("close the window")
-        windows = desktop.visible_windows(WINDOW_TITLE)
-        if len(windows) != 1:
-            raise Failure(f"expected one visible window {WINDOW_TITLE!r}, found {len(windows)}")
-        desktop.close_window(windows[0])
-        status = program.wait(EXIT_TIMEOUT)
-        if status is None:
-            raise Failure(f"the program was still running {EXIT_TIMEOUT} s after its window was closed")
-        if status != 0 or program.sanitizer_reports():
-            raise Failure(f"the program exited with {status} after its window was closed:\n{program.errors()}")
+        close_and_expect_clean_exit(desktop, program, EXIT_TIMEOUT)
 
         step("the saved files read on their own")
         saved = read(wav_path)
