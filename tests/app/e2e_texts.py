@@ -210,7 +210,9 @@ def english_names(desktop, tree, program, home, names):
 
 def one_language(desktop, executable, leaks_tool, language, work, paths):
     words = WORDS[language]
-    data = user_data(paths)
+    # Qt gives the application's node the program's path as its description: data too.
+    data = sorted(set(user_data(paths) + [executable, os.path.abspath(executable), os.path.realpath(executable)]),
+                  key=len, reverse=True)
     names = [os.path.basename(p) for p in paths]
     home = desktop.private_folder(f"user-{language}", work)
     step(f"{language}: start the program")
