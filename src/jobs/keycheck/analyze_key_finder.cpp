@@ -94,7 +94,10 @@ void KeyFinderRun::sendNextPiece() {
     const std::size_t channelCount = channels_.size();
     const auto first = static_cast<std::size_t>(offset_);
     const auto n = static_cast<std::size_t>(count);
-    std::vector<float> chunk(n * channelCount);
+    // Chunks after the first reuse the storage the job is done with. All but the last have
+    // the same size, so the resize neither moves nor zero-fills anything.
+    std::vector<float> chunk = job_->takeSpentChunk();
+    chunk.resize(n * channelCount);
     if (channelCount == 1) {
         std::copy_n(channels_[0].begin() + static_cast<std::ptrdiff_t>(first), n, chunk.begin());
     } else {

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 namespace korvani {
 
 // The key cross-check job as the interface thread sees it: requests go in with send(), one
@@ -24,6 +26,10 @@ public:
     virtual void send(KeyCheckRequest request) = 0;
     // Stops the job; no signal is emitted after it returns.
     virtual void end() = 0;
+    // The storage of the last chunk the job has finished with, for the next chunk to be
+    // written into (empty when there is none). A long track is fed as hundreds of chunks of
+    // a few megabytes; fresh memory for each costs more in page faults than the copy into it.
+    virtual std::vector<float> takeSpentChunk() { return {}; }
 
 signals:
     void answered(const korvani::KeyCheckAnswer& answer);

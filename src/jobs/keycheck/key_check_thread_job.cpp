@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <exception>
+#include <utility>
 
 namespace korvani {
 
@@ -44,6 +45,11 @@ void KeyCheckThreadJob::end() {
     job_.wait();
 }
 
+std::vector<float> KeyCheckThreadJob::takeSpentChunk() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(spent_, {});
+}
+
 void KeyCheckThreadJob::run(std::stop_token stop) {
     std::unique_ptr<KeyCheckDetector> detector;
     for (;;) {
@@ -80,7 +86,11 @@ KeyCheckThreadJob::Outcome KeyCheckThreadJob::serve(KeyCheckRequest& request,
         case KeyCheckRequest::Kind::FeedAudioData:
             if (!detector) return refused;
             detector->feed(request.samples);
-            request.samples = {};  // the chunk is spent; release it before answering
+            {
+                // The chunk is spent: its storage goes back before the answer, for the next one.
+                std::lock_guard lock(mutex_);
+                spent_ = std::move(request.samples);
+            }
             return Outcome{KeyCheckAnswer{false, detector->currentKey()}, {}};
         case KeyCheckRequest::Kind::FinalDetection:
             if (!detector) return refused;

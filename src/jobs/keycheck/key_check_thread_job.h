@@ -32,6 +32,7 @@ public:
     Status start() override;
     void send(KeyCheckRequest request) override;
     void end() override;
+    std::vector<float> takeSpentChunk() override;
 
 private:
     struct Outcome {
@@ -47,6 +48,7 @@ private:
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<KeyCheckRequest> mailbox_;  // guarded by mutex_
+    std::vector<float> spent_;             // guarded by mutex_
     bool ended_ = false;                   // written on the interface thread, under mutex_
     bool started_ = false;
     JobHandle job_;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,50 @@ TEST(KeyCheckThreadJob, ServesTheProtocolOnItsThreadAndMovesChunksIn) {
     EXPECT_EQ(log->chunkData[0], sent) << "the chunk was copied on its way";
     EXPECT_EQ(log->chunkSizes[0], 96000u);
     EXPECT_NE(log->thread, std::this_thread::get_id());
+    // The spent chunk's storage comes back once, for the next chunk.
+    EXPECT_EQ(job.takeSpentChunk().data(), sent);
+    EXPECT_TRUE(job.takeSpentChunk().empty());
+}
+
+// A long track goes over as hundreds of chunks: all of them are written into the storage
+// of the first, interleaved as before.
+TEST(KeyCheckThreadJob, RunWritesEveryChunkIntoTheFirstOnesStorage) {
+    testing::ensureApplication();
+    auto log = std::make_shared<DetectorLog>();
+    const int rate = 8000;
+    std::vector<std::vector<float>> planes(2, std::vector<float>(static_cast<std::size_t>(rate) * 16));
+    for (std::size_t i = 0; i < planes[0].size(); ++i) {
+        planes[0][i] = static_cast<float>(i);
+        planes[1][i] = -static_cast<float>(i);
+    }
+    std::vector<float> received;
+    struct Copying : RecordingDetector {
+        Copying(std::shared_ptr<DetectorLog> log, std::vector<float>& into) : RecordingDetector(std::move(log)), into_(into) {}
+        void feed(std::span<const float> interleaved) override {
+            RecordingDetector::feed(interleaved);
+            into_.insert(into_.end(), interleaved.begin(), interleaved.end());
+        }
+        std::vector<float>& into_;
+    };
+    KeyFinderOptions options;
+    options.makeJob = [&] {
+        return std::make_unique<KeyCheckThreadJob>(
+            [&](double, int) -> std::unique_ptr<KeyCheckDetector> { return std::make_unique<Copying>(log, received); });
+    };
+    std::optional<Result<QString>> outcome;
+    auto run = analyzeKeyFinder(std::vector<ChannelView>(planes.begin(), planes.end()), rate, {},
+                                [&](Result<QString> r) { outcome = std::move(r); }, options);
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->ok());
+
+    std::lock_guard lock(log->mutex);
+    ASSERT_EQ(log->chunkSizes, (std::vector<std::size_t>{80000, 80000, 80000, 16000}));  // 5 + 5 + 5 + 1 s
+    for (const float* data : log->chunkData) EXPECT_EQ(data, log->chunkData[0]);
+    ASSERT_EQ(received.size(), planes[0].size() * 2);
+    for (std::size_t i = 0; i < planes[0].size(); ++i) {
+        ASSERT_EQ(received[2 * i], planes[0][i]) << i;
+        ASSERT_EQ(received[2 * i + 1], planes[1][i]) << i;
+    }
 }
 
 TEST(KeyCheckThreadJob, RefusesWhatItCannotServe) {
