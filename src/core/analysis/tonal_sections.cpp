@@ -35,9 +35,24 @@ Result<std::vector<SampleRange>> tonalSections(std::int64_t length, double rate,
 
 bool isAudible(std::span<const float> samples) {
     if (samples.empty()) return false;
+    const double count = static_cast<double>(samples.size());
+    // Summed in sample order, the sum of squares never falls: each square is exact in double
+    // and not negative, and rounding keeps order. Once part of it clears the bar, the whole
+    // does, unless a later sample is NaN and makes the sum NaN. Music clears the bar within
+    // a few samples; only near-silence is summed to the end. Every section and tuning window
+    // is tested several times, so this is a few passes over the whole track saved.
+    constexpr std::size_t kStep = 64;
     double sum = 0;
-    for (float s : samples) sum += static_cast<double>(s) * s;
-    return sum / static_cast<double>(samples.size()) > 1e-8;
+    for (std::size_t i = 0; i < samples.size();) {
+        const std::size_t end = std::min(samples.size(), i + kStep);
+        for (; i < end; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+        if (sum / count > 1e-8) {
+            int nan = 0;  // written so that it becomes a packed compare
+            for (; i < samples.size(); ++i) nan |= samples[i] != samples[i];
+            return nan == 0;
+        }
+    }
+    return sum / count > 1e-8;
 }
 
 double activeDuration(std::span<const float> samples) {

@@ -140,5 +140,32 @@ TEST(Audibility, BlocksAboveMinus80dBFS) {
     EXPECT_EQ(activeDuration({}), 0);
 }
 
+// The test may stop summing early; it must still answer as the mean square of every sample.
+TEST(Audibility, AnswersAsTheWholeSum) {
+    const auto wholeSum = [](const std::vector<float>& s) {
+        double sum = 0;
+        for (float v : s) sum += static_cast<double>(v) * v;
+        return !s.empty() && sum / static_cast<double>(s.size()) > 1e-8;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::vector<float>> cases;
+    cases.push_back(std::vector<float>(5000, 0.0f));
+    cases.back()[0] = 0.5f;  // loud first sample, silence after: clears the bar at once
+    cases.push_back(std::vector<float>(5000, 0.0f));
+    cases.back()[4999] = 0.5f;  // only the last sample sounds
+    cases.push_back(std::vector<float>(5000, 0.5f));
+    cases.back()[4000] = nan;  // loud, with a NaN long after the bar is cleared
+    cases.push_back(std::vector<float>(5000, 0.5f));
+    cases.back()[10] = inf;
+    cases.push_back(std::vector<float>(5000, 0.5f));
+    cases.back()[10] = inf;
+    cases.back()[3000] = nan;
+    // Just above and just below the bar, spread over the whole block.
+    cases.push_back(std::vector<float>(4096, 1.0001e-4f));
+    cases.push_back(std::vector<float>(4096, 0.9999e-4f));
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(isAudible(cases[i]), wholeSum(cases[i])) << "case " << i;
+}
+
 }  // namespace
 }  // namespace korvani
