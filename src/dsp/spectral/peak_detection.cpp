@@ -10,8 +10,14 @@
 #include "dsp/spectral/vector_math.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvani::dsp {
 namespace {
@@ -24,9 +30,35 @@ const PeakDetectionParams& checked(const PeakDetectionParams& params) {
     return params;
 }
 
+// Places in a block of `count` (at most 64) from `base` where a climb ends: bit b is set
+// when a[base + b - 1] < a[base + b] and not a[base + b] < a[base + b + 1]. Reads a[base - 1]
+// to a[base + count]. The packed and the scalar compares give the same bits.
+constexpr int kClimbBlock = 64;
+
+std::uint64_t climbEnds(const float* a, int base, int count) {
+    std::uint64_t bits = 0;
+    int b = 0;
+#if defined(__SSE2__)
+    for (; b + 4 <= count; b += 4) {
+        const float* at = a + base + b;
+        const __m128 previous = _mm_loadu_ps(at - 1);
+        const __m128 current = _mm_loadu_ps(at);
+        const __m128 next = _mm_loadu_ps(at + 1);
+        const __m128 end = _mm_and_ps(_mm_cmplt_ps(previous, current), _mm_cmpnlt_ps(current, next));
+        bits |= static_cast<std::uint64_t>(_mm_movemask_ps(end)) << b;
+    }
+#endif
+    for (; b < count; ++b) {
+        const float* at = a + base + b;
+        const bool end = at[-1] < at[0] && !(at[0] < at[1]);
+        bits |= static_cast<std::uint64_t>(end) << b;
+    }
+    return bits;
+}
+
 // Searches `a`, the lowest values of an array of `fullSize` values (positions are scaled to
 // the whole array), and tells whether the search ended at a peak above maxPosition. When it
-// does, it read nothing past that peak's right neighbour, and the peaks are those of the
+// does, the peaks depend on nothing past that peak's right neighbour and are those of the
 // whole array; a search of a shorter `a` that ends otherwise may differ from the whole
 // array's only by peaks at or above the second-to-last value of `a`.
 bool detectPeaks(const PeakDetectionParams& params, std::span<const float> a, std::size_t fullSize,
@@ -50,19 +82,27 @@ bool detectPeaks(const PeakDetectionParams& params, std::span<const float> a, st
     int i = std::max(0, static_cast<int>(std::ceil(static_cast<float>(params.minPosition) / scale)));
     if (i + 1 < size && at(i) > at(i + 1) && at(i) > threshold) peaks.push_back({static_cast<float>(i) * scale, at(i)});
 
-    while (true) {
-        const int from = i;
-        while (i + 1 < size - 1 && at(i) >= at(i + 1)) ++i;  // descending
-        while (i + 1 < size - 1 && at(i) < at(i + 1)) ++i;   // climbing
-        int j = i;
-        while (j + 1 < size - 1 && at(j) == at(j + 1)) ++j;  // plateau
-
-        if (j + 1 < size - 1 && at(j + 1) < at(j) && at(j) > threshold) {
+    // The walk of the reference (down while not rising, up while rising, across a plateau)
+    // examines exactly the places where a climb ends: a[k - 1] < a[k] and not a[k] < a[k + 1],
+    // for k above the start and at most size - 3 (from size - 2 up only the checks below
+    // apply). A NaN is never one: it stops both walks and is stepped over. Those places are
+    // found a block at a time with packed compares, and each is then judged as the walk
+    // judges it; a plateau never holds another such place, and one is a peak in most
+    // frames' spectra, so no unpredictable branch is left in the scan.
+    const int lastClimbEnd = size - 3;
+    for (int base = i + 1; base <= lastClimbEnd && !stopped; base += kClimbBlock) {
+        std::uint64_t ends = climbEnds(a.data(), base, std::min(kClimbBlock, lastClimbEnd - base + 1));
+        while (ends != 0) {
+            const int k = base + std::countr_zero(ends);
+            ends &= ends - 1;
+            int j = k;
+            while (j + 1 < size - 1 && at(j) == at(j + 1)) ++j;  // plateau
+            if (!(j + 1 < size - 1 && at(j + 1) < at(j) && at(j) > threshold)) continue;
             float bin = 0;
             float value = 0;
-            if (j != i) {
-                bin = params.interpolate ? static_cast<float>((i + j) * 0.5) : static_cast<float>(i);
-                value = at(i);
+            if (j != k) {
+                bin = params.interpolate ? static_cast<float>((k + j) * 0.5) : static_cast<float>(k);
+                value = at(k);
             } else if (params.interpolate) {
                 refined(j, bin, value);
             } else {
@@ -76,21 +116,16 @@ bool detectPeaks(const PeakDetectionParams& params, std::span<const float> a, st
             }
             peaks.push_back({position, value});
         }
-
-        // A NaN compares false both ways, so neither walk moves past it: step over it, or
-        // the search would never end. Ordered values always move at least one place.
-        i = j == from && j + 1 < size - 1 ? j + 1 : j;
-        if (i + 1 >= size - 1) {
-            // The value before the last has no right neighbour to climb past; at index 0 (two
-            // values) it has no left one either and was handled above.
-            if (i > 0 && i == size - 2 && at(i - 1) < at(i) && at(i + 1) < at(i) && at(i) > threshold) {
-                float bin = static_cast<float>(i);
-                float value = at(i);
-                if (params.interpolate) refined(i, bin, value);
-                peaks.push_back({bin * scale, value});
-            }
-            break;
-        }
+    }
+    // The walk always ends on the value before the last (or where it started, above that),
+    // which has no right neighbour to climb past; at index 0 (two values) it has no left one
+    // either and was handled above.
+    const int end = i <= size - 2 ? size - 2 : i;
+    if (!stopped && end > 0 && end == size - 2 && at(end - 1) < at(end) && at(end + 1) < at(end) && at(end) > threshold) {
+        float bin = static_cast<float>(end);
+        float value = at(end);
+        if (params.interpolate) refined(end, bin, value);
+        peaks.push_back({bin * scale, value});
     }
 
     const float last = maxPosition / scale;

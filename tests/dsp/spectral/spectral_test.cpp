@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <functional>
 #include <numbers>
 #include <numeric>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -106,6 +109,92 @@ TEST(PeakDetection, TwoValuesHaveTheirLargerEndAsPeakAndOneValueIsRefused) {
     ASSERT_EQ(peaks.size(), 1u);
     EXPECT_EQ(peaks[0].position, 0.0f);
     EXPECT_THROW(detection.compute(std::vector<float>{3}, peaks), std::invalid_argument);
+}
+
+// The reference's search, walked value by value (down while not rising, up while rising,
+// across a plateau), as the detection did before it looked for the ends of climbs in packed
+// blocks. Peaks in position order, before any ordering by amplitude.
+std::vector<DetectedPeak> walkedPeaks(const PeakDetectionParams& params, const std::vector<float>& a) {
+    const int size = static_cast<int>(a.size());
+    std::vector<DetectedPeak> peaks;
+    const float scale = static_cast<float>(params.range) / static_cast<float>(size - 1);
+    const float threshold = static_cast<float>(params.threshold);
+    const float maxPosition = static_cast<float>(params.maxPosition);
+    auto at = [&](int i) { return a[static_cast<std::size_t>(i)]; };
+    auto refined = [&](int i, float& bin, float& value) {
+        const ParabolicPeak p = parabolicPeak(at(i - 1), at(i), at(i + 1));
+        bin = static_cast<float>(i) + p.offset;
+        value = p.value;
+    };
+    int i = std::max(0, static_cast<int>(std::ceil(static_cast<float>(params.minPosition) / scale)));
+    if (i + 1 < size && at(i) > at(i + 1) && at(i) > threshold) peaks.push_back({static_cast<float>(i) * scale, at(i)});
+    while (true) {
+        const int from = i;
+        while (i + 1 < size - 1 && at(i) >= at(i + 1)) ++i;
+        while (i + 1 < size - 1 && at(i) < at(i + 1)) ++i;
+        int j = i;
+        while (j + 1 < size - 1 && at(j) == at(j + 1)) ++j;
+        if (j + 1 < size - 1 && at(j + 1) < at(j) && at(j) > threshold) {
+            float bin = 0;
+            float value = 0;
+            if (j != i) {
+                bin = params.interpolate ? static_cast<float>((i + j) * 0.5) : static_cast<float>(i);
+                value = at(i);
+            } else if (params.interpolate) {
+                refined(j, bin, value);
+            } else {
+                bin = static_cast<float>(j);
+                value = at(j);
+            }
+            if (bin * scale > maxPosition) break;
+            peaks.push_back({bin * scale, value});
+        }
+        i = j == from && j + 1 < size - 1 ? j + 1 : j;
+        if (i + 1 >= size - 1) {
+            if (i > 0 && i == size - 2 && at(i - 1) < at(i) && at(i + 1) < at(i) && at(i) > threshold) {
+                float bin = static_cast<float>(i);
+                float value = at(i);
+                if (params.interpolate) refined(i, bin, value);
+                peaks.push_back({bin * scale, value});
+            }
+            break;
+        }
+    }
+    const float last = maxPosition / scale;
+    if (static_cast<float>(size - 2) < last && last <= static_cast<float>(size - 1) && at(size - 1) > at(size - 2) &&
+        at(size - 1) > threshold)
+        peaks.push_back({static_cast<float>(size - 1) * scale, at(size - 1)});
+    return peaks;
+}
+
+// Few distinct values make plateaus, rises and falls of every length; NaNs, infinities and
+// search bounds anywhere (also past the end) cover the edges of both walks.
+TEST(PeakDetection, FindsWhatTheValueByValueWalkFinds) {
+    std::mt19937 random(31);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float levels[] = {0, 0, 1, 2, 3, 0.5f, 2.25f, 1e-6f, nan, inf, -inf};
+    std::vector<DetectedPeak> peaks;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int size = 2 + static_cast<int>(random() % (trial % 4 == 0 ? 400 : 40));
+        const bool odd = trial % 3 == 0;  // NaNs and infinities in a third of the arrays
+        std::vector<float> a(static_cast<std::size_t>(size));
+        for (float& v : a) v = odd ? levels[random() % std::size(levels)] : levels[random() % 7] + (random() % 4 == 0 ? 0.125f : 0);
+        const double range = size - 1;
+        const double low = static_cast<double>(random() % (size + 2));
+        const double high = low + 0.5 + static_cast<double>(random() % (size + 2));
+        const PeakDetectionParams params{.range = range, .maxPeaks = 100000, .minPosition = low, .maxPosition = high,
+                                         .threshold = trial % 5 == 0 ? 1.5 : trial % 5 == 1 ? 0 : -1e6, .interpolate = trial % 2 == 0};
+        PeakDetection(params).compute(a, peaks);
+        const auto expected = walkedPeaks(params, a);
+        ASSERT_EQ(peaks.size(), expected.size()) << "trial " << trial;
+        for (std::size_t k = 0; k < peaks.size(); ++k) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(peaks[k].position), std::bit_cast<std::uint32_t>(expected[k].position))
+                << "trial " << trial << ", peak " << k;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(peaks[k].amplitude), std::bit_cast<std::uint32_t>(expected[k].amplitude))
+                << "trial " << trial << ", peak " << k;
+        }
+    }
 }
 
 // NaN compares false both ways, so it is neither a descent nor a climb: the search must
