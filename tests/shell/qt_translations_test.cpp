@@ -5,7 +5,6 @@
 // question Qt asks before a save replaces a file.
 
 #include "shell/qt_translations.h"
-#include "ui/window/file_chooser.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -51,38 +49,6 @@ void makeApplication() {
 void touch(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-// Qt's own chooser with the plain filter the user reads still finds upper-case names.
-TEST(QtTranslations, ChooserFilterFindsEveryCapitalisation) {
-    makeApplication();
-    const QString dir = QStringLiteral(KORVANI_TEST_TMP) + "/shell/chooser-filter";
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    for (const char* name : {"LOUD.MP3", "quiet.wav", "Mixed.Flac", "notes.txt", "cover.jpg"})
-        touch(dir + "/" + QString::fromLatin1(name));
-
-    QWidget parent;
-    DialogFileChooser chooser;
-    chooser.chooseAudioFiles(&parent, [](const QStringList&) {});
-    auto* dialog = parent.findChild<QFileDialog*>(QStringLiteral("file-chooser"));
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(dir);
-    QStringList shown;
-    QElapsedTimer timer;
-    timer.start();
-    while (shown.size() < 3 && timer.elapsed() < 10000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        shown.clear();
-        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-        ASSERT_NE(view, nullptr);
-        const QModelIndex root = view->rootIndex();
-        for (int row = 0; row < view->model()->rowCount(root); ++row)
-            shown.append(view->model()->index(row, 0, root).data().toString());
-        shown.sort();
-    }
-    EXPECT_EQ(shown, QStringList({"LOUD.MP3", "Mixed.Flac", "quiet.wav"}));
-    dialog->close();
 }
 
 TEST(QtTranslations, QtsDialogsSpeakTheWindowsLanguage) {

@@ -91,6 +91,8 @@ const std::vector<Pattern>& patterns() {
             {u"Wiedergabe nicht möglich: <x>", u"Playback failed: <x>", {QStringLiteral("x")}},
             {u"Export fehlgeschlagen: <x>", u"Export failed: <x>", {QStringLiteral("x")}},
             {u"WAV exportiert: <x>", u"WAV exported: <x>"},
+            {u"Nicht gefunden: <x>", u"Not found: <x>"},
+            {u"Ordner nicht lesbar: <x>", u"Cannot read the folder: <x>"},
             {u"<x>: maximal 250 MB pro Track.", u"<x>: maximum 250 MB per track."},
             {u"<n>-Takt-Loop passt ab Sample 0 bei diesem BPM-Wert nicht in den Track.",
              u"<n>-bar loop does not fit in the track from Sample 0 at this BPM."},

@@ -4,8 +4,11 @@
 #include "ui/window/file_chooser.h"
 
 #include "session/source_file.h"
+#include "ui/window/audio_file_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 
 namespace korvani {
 
@@ -35,17 +38,35 @@ QString audioNameFilter(ChooserKind kind) {
     return QStringLiteral("Audio (%1)").arg(patterns.join(u' '));
 }
 
+DialogFileChooser::DialogFileChooser() : lastFolder_(std::make_shared<QString>()) {}
+DialogFileChooser::~DialogFileChooser() = default;
+
 void DialogFileChooser::chooseAudioFiles(QWidget* parent, std::function<void(const QStringList&)> chosen) {
+    if (desktopChooser_ != false && openDesktopChooser(parent, chosen)) return;
+    openOwnChooser(parent, std::move(chosen));
+}
+
+bool DialogFileChooser::openDesktopChooser(QWidget* parent, const std::function<void(const QStringList&)>& chosen) {
     auto* dialog = new QFileDialog(parent);
+    // Where the platform offers a chooser of its own, Qt builds none of the widgets of its
+    // own dialog, so the dialog has no layout. Qt's own dialog cannot list names that are
+    // not UTF-8: where it would be shown, ours is.
+    if (dialog->layout() != nullptr) {
+        delete dialog;
+        desktopChooser_ = false;
+        return false;
+    }
     dialog->setObjectName(QStringLiteral("file-chooser"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(audioNameFilter(ChooserKind::QtDialog));
+    // The desktop's chooser shows only the filter's name and matches patterns letter by
+    // letter, so it gets the any-case patterns.
+    dialog->setNameFilter(audioNameFilter(ChooserKind::Desktop));
     dialog->setWindowModality(Qt::WindowModal);
     // Read back as URLs, which keep a desktop chooser's file names as bytes: the paths Qt
     // derives from them lose every name that is not UTF-8.
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [dialog, chosen = std::move(chosen)](const QStringList& paths) {
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [dialog, chosen](const QStringList& paths) {
         const QList<QUrl> urls = dialog->selectedUrls();
         QStringList files;
         for (const QUrl& url : urls)
@@ -53,15 +74,25 @@ void DialogFileChooser::chooseAudioFiles(QWidget* parent, std::function<void(con
         chosen(files.size() == paths.size() ? files : paths);
     });
     dialog->open();
-    // Qt hands the dialog to the desktop's own chooser when the platform offers one and then
-    // keeps its own widget off the screen. The desktop's chooser shows only the filter's name
-    // and matches patterns letter by letter, so it gets the any-case patterns instead.
-    // The desktop's chooser takes its filters when it is shown, so it is shown again with them.
-    if (dialog->testAttribute(Qt::WA_DontShowOnScreen)) {
+    // Qt keeps its own widget off the screen while the desktop's chooser is up. When that
+    // chooser could not be shown, Qt shows its own dialog instead: ours takes its place.
+    if (!dialog->testAttribute(Qt::WA_DontShowOnScreen)) {
         dialog->hide();
-        dialog->setNameFilter(audioNameFilter(ChooserKind::Desktop));
-        dialog->open();
+        dialog->deleteLater();
+        desktopChooser_ = false;
+        return false;
     }
+    desktopChooser_ = true;
+    return true;
+}
+
+void DialogFileChooser::openOwnChooser(QWidget* parent, std::function<void(const QStringList&)> chosen) {
+    auto* dialog = new AudioFileDialog(parent, lastFolder_->isEmpty() ? QDir::currentPath() : *lastFolder_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &AudioFileDialog::filesChosen, dialog, std::move(chosen));
+    QObject::connect(dialog, &QDialog::finished, dialog, [last = lastFolder_, dialog] { *last = dialog->folder(); });
+    dialog->open();
 }
 
 }  // namespace korvani

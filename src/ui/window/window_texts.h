@@ -80,6 +80,22 @@ inline QString clickVolumeTip() { return QStringLiteral("Doppelklick setzt auf 6
 inline QString audioVolumeName() { return QStringLiteral("Audio-Lautstärke; Doppelklick setzt auf 40 %"); }
 inline QString clickVolumeName() { return QStringLiteral("Metronom-Lautstärke; Doppelklick setzt auf 60 %"); }
 
+// The file chooser shown where the platform has none (its title is addAudioFiles); the
+// words of Qt's own chooser, which the user may know.
+inline QString lookIn() { return QStringLiteral("Suchen in:"); }
+inline QString fileNameCaption() { return QStringLiteral("Dateiname:"); }
+inline QString fileTypeCaption() { return QStringLiteral("Dateityp:"); }
+inline QString openFiles() { return QStringLiteral("Öffnen"); }
+inline QString cancelChoice() { return QStringLiteral("Abbrechen"); }
+inline QString parentFolderTip() { return QStringLiteral("Übergeordneter Ordner (Alt+↑)"); }
+inline QString homeFolderTip() { return QStringLiteral("Persönlicher Ordner"); }
+inline QString folderContents() { return QStringLiteral("Ordnerinhalt"); }
+inline QString nameColumn() { return QStringLiteral("Name"); }
+inline QString sizeColumn() { return QStringLiteral("Größe"); }
+inline QString modifiedColumn() { return QStringLiteral("Geändert"); }
+inline QString notFound(const QString& name) { return QStringLiteral("Nicht gefunden: ") + name; }
+inline QString folderUnreadable(const QString& reason) { return QStringLiteral("Ordner nicht lesbar: ") + reason; }
+
 // About
 inline QString aboutText() { return QStringLiteral("KVN verarbeitet deine Audiodateien vollständig lokal."); }
 inline QString closeAbout() { return QStringLiteral("Über schließen"); }

@@ -409,7 +409,7 @@ private slots:
         f.settle();
         f.session.stage->answer(testing::success(120, QStringLiteral("C Major")));
         f.settle();
-        QCOMPARE(audioNameFilter(ChooserKind::QtDialog),
+        QCOMPARE(audioNameFilter(ChooserKind::OwnDialog),
                  QStringLiteral("Audio (*.mp3 *.wav *.wave *.flac *.ogg *.oga *.opus *.m4a *.aac)"));
         QCOMPARE(audioNameFilter(ChooserKind::Desktop).count(QStringLiteral("*.[mM][pP]3")), 1);
         QVERIFY(audioNameFilter(ChooserKind::Desktop).contains(QStringLiteral("*.[wW][aA][vV][eE]")));
