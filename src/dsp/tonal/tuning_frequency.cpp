@@ -25,6 +25,17 @@ float checkedResolution(const TuningFrequencyParams& params) {
     return static_cast<float>(params.resolution);
 }
 
+// The histogram bin of each octave's deviation from the nearest tempered pitch. Every step
+// is one IEEE operation or conversion, which a packed lane rounds exactly as a scalar one
+// (and the build brings no fused multiply-add), so the bins are those of the scalar loop.
+KORVANI_VECTOR_CLONES void histogramBins(const float* octaves, std::size_t count, float resolution, int* bins) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const float note = octaves[i] * 12.0f;
+        const float deviation = static_cast<float>(100.0 * (note - std::floor(note + 0.5)));
+        bins[i] = static_cast<int>((50.0 + deviation) / resolution + 0.5);
+    }
+}
+
 }  // namespace
 
 TuningFrequency::TuningFrequency(const TuningFrequencyParams& params)
@@ -51,14 +62,23 @@ TuningFrequency::Estimate TuningFrequency::compute(std::span<const float> freque
 
     std::fill(frameHistogram_.begin(), frameHistogram_.end(), 0.0f);
     const int bins = static_cast<int>(frameHistogram_.size());
+    // In three passes, so that the middle one, between the logarithms and the votes that
+    // must be added in peak order, runs packed.
+    octaves_.resize(magnitudes.size());
+    votes_.resize(magnitudes.size());
+    indices_.resize(magnitudes.size());
+    std::size_t count = 0;
     for (std::size_t i = 0; i < magnitudes.size(); ++i) {
         if (frequencies[i] <= 0.0f) continue;
-        const float octave = static_cast<float>(std::log2(frequencies[i] / 440.0));
-        const float note = octave * 12.0f;
-        const float deviation = static_cast<float>(100.0 * (note - std::floor(note + 0.5)));
-        int index = static_cast<int>((50.0 + deviation) / resolution_ + 0.5);
+        octaves_[count] = static_cast<float>(std::log2(frequencies[i] / 440.0));
+        votes_[count] = magnitudes[i];
+        ++count;
+    }
+    histogramBins(octaves_.data(), count, resolution_, indices_.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        int index = indices_[i];
         if (index == bins) index = 0;  // +50 cents is -50
-        frameHistogram_[static_cast<std::size_t>(std::clamp(index, 0, bins - 1))] += magnitudes[i];
+        frameHistogram_[static_cast<std::size_t>(std::clamp(index, 0, bins - 1))] += votes_[i];
     }
     float energy = 0.0f;
     for (float m : magnitudes) energy += m * m;

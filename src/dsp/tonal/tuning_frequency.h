@@ -40,6 +40,10 @@ private:
     float resolution_;
     std::vector<float> frameHistogram_;
     std::vector<float> globalHistogram_;
+    // Scratch for one frame's peaks, kept to spare an allocation per frame.
+    std::vector<float> octaves_;
+    std::vector<float> votes_;
+    std::vector<int> indices_;
 };
 
 }  // namespace korvani::dsp
