@@ -55,6 +55,7 @@ Hpcp::Hpcp(const HpcpParams& params)
         else
             same->strength += static_cast<float>(1.0 / octaveWeight);
     }
+    for (HarmonicPeak& harmonic : harmonicPeaks_) harmonic.toFundamental = std::pow(2.0, -harmonic.semitone / 12.0);
 }
 
 void Hpcp::addWeighted(float frequency, float magnitude, std::vector<float>& hpcp, float harmonicWeight) const {
@@ -94,7 +95,7 @@ void Hpcp::addNearest(float frequency, float magnitude, std::vector<float>& hpcp
 void Hpcp::addContribution(float frequency, float magnitude, std::vector<float>& hpcp) const {
     for (const HarmonicPeak& harmonic : harmonicPeaks_) {
         // The fundamental this peak would be a harmonic of (the first entry is the peak itself).
-        const float fundamental = static_cast<float>(frequency * std::pow(2.0, -harmonic.semitone / 12.0));
+        const float fundamental = static_cast<float>(frequency * harmonic.toFundamental);
         if (params_.weightType == HpcpWeight::None)
             addNearest(fundamental, magnitude, hpcp, harmonic.strength);
         else

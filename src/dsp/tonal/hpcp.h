@@ -51,6 +51,7 @@ private:
     struct HarmonicPeak {
         float semitone;
         float strength;
+        double toFundamental = 0;  // 2^(-semitone / 12), the same for every peak
     };
 
     void addContribution(float frequency, float magnitude, std::vector<float>& hpcp) const;
