@@ -242,13 +242,17 @@ def one_language(desktop, executable, leaks_tool, language, work, paths):
     wait_for(f'"{words["ready"]}"', ready, ANALYSIS_TIMEOUT, 1.0)
     check_language(leaks_tool, language, "ready and failed", walk(tree), data)
 
-    step(f"{language}: export menu, key details, About")
+    step(f"{language}: export menu, key details, About, file chooser")
     press_and_walk(desktop, tree, leaks_tool, language, "export menu open", data, words["profile"],
                    lambda: len([n for n in tree.find_all("push button") if n.description]) >= 9)
     press_and_walk(desktop, tree, leaks_tool, language, "key details open", data, words["details"],
                    lambda: tree.find("dialog", words["details"]) is not None)
     press_and_walk(desktop, tree, leaks_tool, language, "About open", data, words["about"],
                    lambda: tree.find("dialog", words["about"]) is not None)
+    # The window's own file chooser (this desktop offers none), showing the program's folder.
+    press_and_walk(desktop, tree, leaks_tool, language, "file chooser open", data, words["add"],
+                   lambda: tree.top_level(role="dialog"))
+    wait_for("the file chooser to close", lambda: not tree.top_level(role="dialog"), 30)
 
     if language == "en":
         english_names(desktop, tree, program, home, names)

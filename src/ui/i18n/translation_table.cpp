@@ -207,6 +207,7 @@ std::vector<TranslationEntry> buildTable() {
         {QStringLiteral("Übergeordneter Ordner (Alt+↑)"), QStringLiteral("Parent folder (Alt+↑)")},
         {QStringLiteral("Persönlicher Ordner"), QStringLiteral("Home folder")},
         {QStringLiteral("Ordnerinhalt"), QStringLiteral("Folder contents")},
+        {QStringLiteral("Name"), QStringLiteral("Name")},  // the same word: known as German too
         {QStringLiteral("Größe"), QStringLiteral("Size")},
         {QStringLiteral("Geändert"), QStringLiteral("Modified")},
         {QStringLiteral("Export abgebrochen."), QStringLiteral("Export canceled.")},

@@ -273,7 +273,7 @@ std::vector<CatalogueText> catalogue() {
         {"parentFolderTip", parentFolderTip()},
         {"homeFolderTip", homeFolderTip()},
         {"folderContents", folderContents()},
-        {"nameColumn", nameColumn(), Same},
+        {"nameColumn", nameColumn()},
         {"sizeColumn", sizeColumn()},
         {"modifiedColumn", modifiedColumn()},
         {"notFound", notFound("Intro.wav"), Composed, "Not found: Intro.wav"},

@@ -11,6 +11,9 @@
 #include "ui/window/file_chooser.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QToolButton>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +119,11 @@ private slots:
         QVERIFY(opened.dialog->shownNames().contains(".hidden.wav"));
         QTest::keyClick(opened.dialog, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(!opened.dialog->shownNames().contains(".hidden.wav"));
+        // A file that arrives or goes while the chooser shows the folder comes and goes in the list.
+        makeFile(dir.dir.path(), "new.WAVE");
+        QTRY_VERIFY(opened.dialog->shownNames().contains("new.WAVE"));
+        QVERIFY(QFile::remove(dir.dir.path() + "/quiet.wav"));
+        QTRY_VERIFY(!opened.dialog->shownNames().contains("quiet.wav"));
     }
 
     // The name that is not UTF-8, clicked and opened, comes back with its bytes, as does a
@@ -172,6 +180,26 @@ private slots:
         typeAndReturn(dialog, "x.wav");
         QCOMPARE(dialog->folder(), folder + "/x.wav");
         QTest::keyClick(dialog, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(dialog->folder(), folder);
+        // The folder above from the "Suchen in:" list and the button, and back into a folder
+        // with a double-click.
+        typeAndReturn(dialog, "sub");
+        auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookIn"));
+        QVERIFY(lookIn != nullptr);
+        QCOMPARE(lookIn->itemText(0), folder + "/sub");
+        lookIn->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(lookIn, Qt::Key_Down);
+        QCOMPARE(dialog->folder(), folder);
+        QTreeView* list = dialog->list();
+        const QRect sub = list->visualRect(list->model()->index(rowOf(dialog, "sub"), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sub.center());  // a double-click's first half
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, sub.center());
+        QCOMPARE(dialog->folder(), folder + "/sub");
+        QToolButton* up = nullptr;
+        for (QToolButton* button : dialog->findChildren<QToolButton*>())
+            if (button->accessibleName().startsWith(QStringLiteral("Übergeordneter Ordner"))) up = button;
+        QVERIFY(up != nullptr);
+        QTest::mouseClick(up, Qt::LeftButton);
         QCOMPARE(dialog->folder(), folder);
 
         typeAndReturn(dialog, "missing.wav");
