@@ -158,14 +158,16 @@ void PeakDetection::compute(std::span<const float> values, std::vector<DetectedP
 void PeakDetection::compute(MagnitudeSpectrum& values, std::vector<DetectedPeak>& peaks) const {
     const std::size_t size = values.size();
     if (size < 2) throw std::invalid_argument("peak detection: needs at least two values");
-    // The bin of maxPosition, rounded up, and a margin for the descent after it: square roots
-    // are cheap, and a search that runs past the margin needs more.
-    const std::size_t margin = std::max<std::size_t>(64, size / 4);
+    // The bin of maxPosition, rounded up, and a margin for the descent after it. Almost
+    // always a peak follows within a few bins; a search that runs past a short margin tries
+    // a wide one, and one that runs past that needs more.
     const double lastBin = std::ceil(params_.maxPosition / params_.range * static_cast<double>(size - 1));
-    const std::size_t wanted = lastBin + static_cast<double>(margin) < static_cast<double>(size)
-                                   ? static_cast<std::size_t>(lastBin) + margin
-                                   : size;
-    if (detectPeaks(params_, values.first(wanted), size, peaks) || wanted == size) return;
+    std::size_t wanted = size;
+    for (const std::size_t margin : {std::size_t{64}, std::max<std::size_t>(64, size / 4)}) {
+        wanted = lastBin + static_cast<double>(margin) < static_cast<double>(size) ? static_cast<std::size_t>(lastBin) + margin
+                                                                                   : size;
+        if (detectPeaks(params_, values.first(wanted), size, peaks) || wanted == size) return;
+    }
 
     // The search reached the end of the low bins without a peak above maxPosition. When no
     // bin from the second-to-last of them up exceeds the threshold, the whole spectrum's
