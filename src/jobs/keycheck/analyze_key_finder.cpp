@@ -100,6 +100,15 @@ void KeyFinderRun::sendNextPiece() {
     chunk.resize(n * channelCount);
     if (channelCount == 1) {
         std::copy_n(channels_[0].begin() + static_cast<std::ptrdiff_t>(first), n, chunk.begin());
+    } else if (channelCount == 2) {
+        // Both channels in one pass, which the compiler turns into packed interleaving.
+        const float* left = channels_[0].data() + first;
+        const float* right = channels_[1].data() + first;
+        float* out = chunk.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            out[2 * i] = left[i];
+            out[2 * i + 1] = right[i];
+        }
     } else {
         for (std::size_t c = 0; c < channelCount; ++c) {
             const float* source = channels_[c].data() + first;
