@@ -5,6 +5,7 @@
 
 #include "session/source_file.h"
 
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +43,8 @@ Result<QList<FolderEntry>> listFolder(const QString& path) {
         if (::fstatat(fd, found->d_name, &info, 0) == 0 || ::fstatat(fd, found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.kind = kindOf(info);
             entry.size = static_cast<qint64>(info.st_size);
-            entry.modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+            // In UTC: the local time is worked out only for the rows a list shows.
+            entry.modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC);
         } else {
             entry.kind = FolderEntry::Kind::Other;
         }

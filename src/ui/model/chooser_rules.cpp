@@ -33,32 +33,28 @@ std::optional<QString> keptName(const QString& folder, const QString& shownName)
     return found;
 }
 
-// "track 9" before "track 10", letter case aside: runs of digits compare by their value.
-// Done here rather than with QCollator, whose numeric mode the system's locale may not have.
-int naturalCompare(const QString& a, const QString& b) {
+// "track 9" before "track 10": runs of digits compare by their value, the rest as the
+// system's language sorts it. Both names come case-folded. Done here rather than with
+// QCollator, whose numeric mode the system's locale may not have.
+int naturalCompare(QStringView a, QStringView b) {
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            const qsizetype iStart = i;
-            const qsizetype jStart = j;
-            while (i < a.size() && a[i].isDigit()) ++i;
-            while (j < b.size() && b[j].isDigit()) ++j;
-            QStringView x = QStringView(a).sliced(iStart, i - iStart);
-            QStringView y = QStringView(b).sliced(jStart, j - jStart);
+        const bool digits = a[i].isDigit() && b[j].isDigit();
+        const qsizetype iStart = i;
+        const qsizetype jStart = j;
+        while (i < a.size() && a[i].isDigit() == digits) ++i;
+        while (j < b.size() && b[j].isDigit() == digits) ++j;
+        QStringView x = a.sliced(iStart, i - iStart);
+        QStringView y = b.sliced(jStart, j - jStart);
+        if (digits) {
             while (x.size() > 1 && x.front() == u'0') x = x.sliced(1);
             while (y.size() > 1 && y.front() == u'0') y = y.sliced(1);
             if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
             if (const int order = x.compare(y); order != 0) return order;
-            continue;
+        } else if (const int order = QString::localeAwareCompare(x, y); order != 0) {
+            return order;
         }
-        const qsizetype iStart = i;
-        const qsizetype jStart = j;
-        while (i < a.size() && !a[i].isDigit()) ++i;
-        while (j < b.size() && !b[j].isDigit()) ++j;
-        const QString x = a.sliced(iStart, i - iStart);
-        const QString y = b.sliced(jStart, j - jStart);
-        if (const int order = QString::localeAwareCompare(x.toCaseFolded(), y.toCaseFolded()); order != 0) return order;
     }
     return (a.size() - i > 0) - (b.size() - j > 0);
 }
@@ -67,15 +63,28 @@ int naturalCompare(const QString& a, const QString& b) {
 
 QList<FolderEntry> chooserEntries(QList<FolderEntry> entries, bool showHidden) {
     entries.removeIf([&](const FolderEntry& entry) { return !listed(entry, showHidden); });
-    std::stable_sort(entries.begin(), entries.end(), [&](const FolderEntry& a, const FolderEntry& b) {
-        const bool aFolder = a.kind == FolderEntry::Kind::Folder;
-        const bool bFolder = b.kind == FolderEntry::Kind::Folder;
-        if (aFolder != bFolder) return aFolder;
-        const int order = naturalCompare(shownPath(a.name), shownPath(b.name));
+    struct Key {
+        bool folder;
+        QString name;  // shown, case-folded: made once, not at every comparison
+        QByteArray native;
+        qsizetype at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        const FolderEntry& entry = entries[at];
+        keys.push_back({entry.kind == FolderEntry::Kind::Folder, shownPath(entry.name).toCaseFolded(), nativePath(entry.name), at});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.folder != b.folder) return a.folder;
+        const int order = naturalCompare(a.name, b.name);
         if (order != 0) return order < 0;
-        return nativePath(a.name) < nativePath(b.name);  // names that read alike keep one order
+        return a.native < b.native;  // names that read alike keep one order
     });
-    return entries;
+    QList<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Key& key : keys) sorted.append(std::move(entries[key.at]));
+    return sorted;
 }
 
 QStringList typedNames(const QString& text) {

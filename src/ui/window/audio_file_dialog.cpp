@@ -22,8 +22,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
+#include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -41,6 +43,62 @@ QString childPath(const QString& folder, const QString& name) {
 bool watchable(const QString& path) { return shownPath(path) == path; }
 
 }  // namespace
+
+// The listed entries, read by the view only for the rows it draws: a folder of ten thousand
+// files is listed at once.
+class FolderModel : public QAbstractTableModel {
+public:
+    explicit FolderModel(QObject* parent) : QAbstractTableModel(parent) {
+        QFileIconProvider icons;
+        folderIcon_ = icons.icon(QFileIconProvider::Folder);
+        fileIcon_ = icons.icon(QFileIconProvider::File);
+        headers_ = {shown(texts::nameColumn()), shown(texts::sizeColumn()), shown(texts::modifiedColumn())};
+    }
+
+    void setEntries(const QString& folder, QList<FolderEntry> entries) {
+        beginResetModel();
+        folder_ = folder;
+        entries_ = std::move(entries);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(entries_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= entries_.size()) return {};
+        const FolderEntry& entry = entries_[index.row()];
+        const bool isFolder = entry.kind == FolderEntry::Kind::Folder;
+        switch (role) {
+        case kPathRole: return childPath(folder_, entry.name);
+        case kFolderRole: return isFolder;
+        case Qt::DecorationRole: return index.column() == 0 ? QVariant(isFolder ? folderIcon_ : fileIcon_) : QVariant();
+        case Qt::TextAlignmentRole:
+            return index.column() == 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            switch (index.column()) {
+            case 0: return shownPath(entry.name);
+            // A pipe's or a device's size says nothing about what it holds.
+            case 1: return entry.kind == FolderEntry::Kind::File ? sizeText(entry.size) : QString();
+            default: return modifiedText(entry.modified);
+            }
+        default: return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size()) return {};
+        return headers_[section];
+    }
+
+private:
+    QString folder_;
+    QList<FolderEntry> entries_;
+    QIcon folderIcon_;
+    QIcon fileIcon_;
+    QStringList headers_;
+};
 
 AudioFileDialog::AudioFileDialog(QWidget* parent, const QString& folder) : QDialog(parent) {
     setObjectName(QStringLiteral("file-chooser"));
@@ -65,9 +123,7 @@ AudioFileDialog::AudioFileDialog(QWidget* parent, const QString& folder) : QDial
     auto* lookInLabel = new QLabel(shown(texts::lookIn()), this);
     lookInLabel->setBuddy(lookIn_);
 
-    model_ = new QStandardItemModel(0, 3, this);
-    model_->setHorizontalHeaderLabels(
-        {shown(texts::nameColumn()), shown(texts::sizeColumn()), shown(texts::modifiedColumn())});
+    model_ = new FolderModel(this);
     view_ = new QTreeView(this);
     view_->setObjectName(QStringLiteral("listView"));
     view_->setAccessibleName(shown(texts::folderContents()));
@@ -128,7 +184,12 @@ AudioFileDialog::AudioFileDialog(QWidget* parent, const QString& folder) : QDial
     setTabOrder(fileName_, view_);
 
     watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &AudioFileDialog::refresh);
+    // A folder being written to changes many times a second: one listing for each burst.
+    auto* settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(150);
+    connect(settle, &QTimer::timeout, this, &AudioFileDialog::refresh);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle, qOverload<>(&QTimer::start));
     connect(lookIn_, &QComboBox::activated, this, [this](int index) { showFolder(lookIn_->itemData(index).toString()); });
     connect(up_, &QToolButton::clicked, this, [this] { showFolder(parentFolder(folder_)); });
     connect(home_, &QToolButton::clicked, this, [this] { showFolder(QDir::homePath()); });
@@ -189,27 +250,13 @@ void AudioFileDialog::refresh() {
         return;
     }
     // The selection by name, so that a change on disk keeps what the user picked.
-    QStringList picked;
-    for (const QModelIndex& index : view_->selectionModel()->selectedRows()) picked << index.data(kPathRole).toString();
+    QSet<QString> picked;
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows()) picked.insert(index.data(kPathRole).toString());
     const QString current = view_->currentIndex().data(kPathRole).toString();
 
-    entries_ = chooserEntries(std::move(*listed), showHidden_);
-    QFileIconProvider icons;
-    const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
-    const QIcon fileIcon = icons.icon(QFileIconProvider::File);
     const QSignalBlocker blocker(view_->selectionModel());
-    model_->removeRows(0, model_->rowCount());
-    for (const FolderEntry& entry : entries_) {
-        const bool isFolder = entry.kind == FolderEntry::Kind::Folder;
-        auto* name = new QStandardItem(isFolder ? folderIcon : fileIcon, shownPath(entry.name));
-        name->setData(childPath(folder_, entry.name), kPathRole);
-        name->setData(isFolder, kFolderRole);
-        // A pipe's or a device's size says nothing about what it holds.
-        auto* size = new QStandardItem(entry.kind == FolderEntry::Kind::File ? sizeText(entry.size) : QString());
-        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* modified = new QStandardItem(modifiedText(entry.modified));
-        model_->appendRow({name, size, modified});
-    }
+    model_->setEntries(folder_, chooserEntries(std::move(*listed), showHidden_));
+    if (picked.isEmpty() && current.isEmpty()) return;
     QItemSelection selection;
     for (int row = 0; row < model_->rowCount(); ++row) {
         const QModelIndex index = model_->index(row, 0);

@@ -14,11 +14,12 @@ class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
-class QStandardItemModel;
 class QToolButton;
 class QTreeView;
 
 namespace korvani {
+
+class FolderModel;
 
 // The file chooser for audio files where the platform offers none of its own. It looks and
 // works like Qt's own dialog (the folder above, the list, a file-name field that takes typed
@@ -56,7 +57,6 @@ private:
     void fillLookIn();
 
     QString folder_;
-    QList<FolderEntry> entries_;  // as listed, row by row
     bool showHidden_ = false;
     // What the selection wrote into the field and the exact paths it stands for: names that
     // read alike (two bytes shown as one U+FFFD) stay apart.
@@ -67,7 +67,7 @@ private:
     QToolButton* up_;
     QToolButton* home_;
     QTreeView* view_;
-    QStandardItemModel* model_;
+    FolderModel* model_;
     QLineEdit* fileName_;
     QLabel* message_;
     QPushButton* open_;
