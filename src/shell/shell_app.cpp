@@ -27,7 +27,6 @@
 #include "ui/model/export_flow.h"
 #include "ui/model/save_flow.h"
 #include "ui/model/update_request.h"
-#include "ui/theme/theme.h"
 #include "ui/window/file_chooser.h"
 #include "ui/window/main_window.h"
 
@@ -177,7 +176,6 @@ void ShellApp::createWindow() {
     // Dragged exports older than 30 days go, off the interface thread.
     (void)startJob([](std::stop_token) { pruneDragExports(dragExportFolder(), QDateTime::currentDateTime()); });
     window_->setAttribute(Qt::WA_DeleteOnClose);
-    window_->setFont(theme::textFont(14));
     connect(saveFlow_.get(), &SaveFlow::notice, window_, &MainWindow::showNotice);
     steps_.append(QStringLiteral("window"));
     window_->show();

@@ -65,6 +65,9 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     setInterfaceLanguage(language_);
     accessibility::install();
     setObjectName(QStringLiteral("main"));
+    // Before the first child: each widget made takes this font from the start, instead of
+    // measuring itself in the system's font first and again when the window's arrives.
+    setFont(textFont(14));
     setWindowTitle(shown(texts::productName()));
     setMinimumSize(size::windowWidth, size::windowHeight);
     resize(size::windowWidth, size::windowHeight);
