@@ -14,10 +14,10 @@
 #include "shell/shell_app.h"
 #include "shell/single_instance.h"
 #include "shell/update_dialog.h"
+#include "ui/window/editor_panel.h"
 #include "ui/window/file_chooser.h"
 
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,8 +133,7 @@ private slots:
 
         testing::StallWatchdog watchdog;
         watchdog.start();
-        auto* field = shell->window()->findChild<QLineEdit*>(QStringLiteral("bpm"));
-        QVERIFY(field != nullptr);
+        QVERIFY(shell->window()->findChild<QWidget*>(QStringLiteral("editor-empty")) != nullptr);
         int painted = 0;
         for (int i = 0; i < 10; ++i) {
             shell->window()->repaint();
@@ -194,6 +193,7 @@ private slots:
             ShellApp shell(env.options());
             QCOMPARE(shell.start({QStringLiteral("korvani")}, QDir::currentPath()), ShellApp::Outcome::Run);
             QTRY_VERIFY(shell.window() != nullptr);
+            shell.window()->editorPanel()->ensureContent();  // the key card, as the first track makes it
             auto* keys = shell.window()->findChild<SelectSource*>();
             QVERIFY(keys != nullptr);
             QCOMPARE(keys->options().at(3).text, QString::fromLatin1(c.shown));  // after "Bitte wählen", C Major, C Minor

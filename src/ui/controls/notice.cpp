@@ -80,7 +80,9 @@ void Notice::fadeOut() {
 }
 
 bool Notice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    // Hidden, it needs no place (showNotice places it first); measuring its text would load
+    // a font before the window's first frame.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden()) place();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -35,7 +35,7 @@ constexpr int kPaddingX = 34;
 
 }  // namespace
 
-EditorPanel::EditorPanel(PopupManager* popups, QWidget* parent) : QWidget(parent) {
+EditorPanel::EditorPanel(PopupManager* popups, QWidget* parent) : QWidget(parent), popups_(popups) {
     setObjectName(QStringLiteral("editor"));
     setBackground(this, theme::colour::editor);
     scroll_ = new QScrollArea(this);
@@ -45,14 +45,16 @@ EditorPanel::EditorPanel(PopupManager* popups, QWidget* parent) : QWidget(parent
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->verticalScrollBar()->setStyleSheet(theme::scrollAreaStyleSheet());
-    auto* body = new QWidget;
-    setBackground(body, theme::colour::editor);
-    auto* bodyLayout = new QVBoxLayout(body);
+    // Made inside the scrolling area, so everything in it takes the window's font from the
+    // start instead of measuring itself in the system's font first.
+    body_ = new QWidget(scroll_);
+    setBackground(body_, theme::colour::editor);
+    auto* bodyLayout = new QVBoxLayout(body_);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    bodyLayout->addWidget(buildEmpty(), 1);
-    bodyLayout->addWidget(buildContent(popups), 1);
-    scroll_->setWidget(body);
+    bodyLayout->addWidget(buildEmpty(body_), 1);
+    // The track editor is made when first needed (see ensureContent).
+    scroll_->setWidget(body_);
     setBackground(scroll_->viewport(), theme::colour::editor);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,9 +62,34 @@ EditorPanel::EditorPanel(PopupManager* popups, QWidget* parent) : QWidget(parent
     showEmpty();
 }
 
-QWidget* EditorPanel::buildEmpty() {
+void EditorPanel::ensureContent() {
+    // Nothing of the track editor is seen before the first track: made at the start, it was
+    // half the work before the window's first frame (laying out, shaping and loading the
+    // fonts of texts nobody sees yet).
+    if (content_ != nullptr) return;
+    QWidget* const window = this->window();
+    QWidget* const lastBefore = window->previousInFocusChain();
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(buildContent(body_, popups_), 1);
+    content_->hide();
+    // New widgets join the end of the window's focus chain; Tab reaches them where it did
+    // when they were made with the window: after the empty editor, before what follows it.
+    QWidget* anchor = nullptr;
+    const QWidget* const frame = empty_->parentWidget();
+    for (QWidget* w = frame->nextInFocusChain(); w != window && frame->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus) anchor = w;
+    QList<QWidget*> made;
+    for (QWidget* w = lastBefore->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus) made.append(w);
+    for (QWidget* w : made) {
+        if (anchor != nullptr) setTabOrder(anchor, w);
+        anchor = w;
+    }
+    emit contentMade();
+}
+
+QWidget* EditorPanel::buildEmpty(QWidget* body) {
     using namespace theme;
-    auto* frame = new QWidget;
+    auto* frame = new QWidget(body);
     auto* outer = new QVBoxLayout(frame);
     outer->setContentsMargins(kPaddingX, 30, kPaddingX, 30);
     empty_ = new DropZone({colour::dropBorderEditor, colour::dropBackgroundEditor, size::cardRadius}, frame);
@@ -98,9 +125,9 @@ QWidget* EditorPanel::buildEmpty() {
     return frame;
 }
 
-QWidget* EditorPanel::buildContent(PopupManager* popups) {
+QWidget* EditorPanel::buildContent(QWidget* body, PopupManager* popups) {
     using namespace theme;
-    content_ = new QWidget;
+    content_ = new QWidget(body);
     content_->setObjectName(QStringLiteral("editor-content"));
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(kPaddingX, 28, kPaddingX, 28);
@@ -190,19 +217,24 @@ QWidget* EditorPanel::buildContent(PopupManager* popups) {
 }
 
 void EditorPanel::rebind(const Track* track) {
+    if (content_ == nullptr) return;  // nothing shows a track yet
     waveform_->showTrack(track != nullptr && track->hasAudio() ? track : nullptr);
 }
 
 void EditorPanel::showEmpty() {
-    waveform_->showTrack(nullptr);
-    showLengthLine({});
-    content_->hide();
+    if (content_ != nullptr) {
+        waveform_->showTrack(nullptr);
+        showLengthLine({});
+        content_->hide();
+    }
     empty_->parentWidget()->show();
 }
 
-bool EditorPanel::showsEmpty() const { return !content_->isVisibleTo(this); }
+bool EditorPanel::showsEmpty() const { return content_ == nullptr || !content_->isVisibleTo(this); }
 
 void EditorPanel::showLengthLine(const LengthLine& line) {
+    if (content_ == nullptr && !line.visible) return;
+    ensureContent();
     lengthInfo_->setVisible(line.visible);
     if (!line.visible) return;
     if (lengthInfo_->text() != line.text) lengthInfo_->setText(line.text);
@@ -216,6 +248,7 @@ void EditorPanel::showLengthLine(const LengthLine& line) {
 }
 
 void EditorPanel::showTrack(const Track& track, KeyNotation spelling, bool trackChanged) {
+    ensureContent();
     empty_->parentWidget()->hide();
     content_->show();
     const TrackHeading heading = trackHeading(track);
@@ -235,6 +268,7 @@ void EditorPanel::showTrack(const Track& track, KeyNotation spelling, bool track
 }
 
 void EditorPanel::showEdit(const Track& track, KeyNotation spelling) {
+    ensureContent();
     cards_->showEdit(track, spelling);
     waveform_->showTrack(&track);
     sampleZero_->showTrack(track);

@@ -44,15 +44,18 @@ public:
     void showLengthLine(const LengthLine& line);
 
     bool showsEmpty() const;
-    Button* reanalyzeButton() const { return reanalyze_; }
-    Button* removeButton() const { return remove_; }
     Button* addButton() const { return add_; }
     DropZone* emptyEditor() const { return empty_; }
-    AnalysisCards* cards() const { return cards_; }
-    SampleZeroControls* sampleZero() const { return sampleZero_; }
-    TransportControls* transport() const { return transport_; }
-    ExportPanel* exportPanel() const { return exportPanel_; }
-    WaveformSection* waveform() const { return waveform_; }
+    // The track editor's parts; asking for one makes the track editor (see contentMade).
+    bool hasContent() const { return content_ != nullptr; }
+    void ensureContent();
+    Button* reanalyzeButton() { return (ensureContent(), reanalyze_); }
+    Button* removeButton() { return (ensureContent(), remove_); }
+    AnalysisCards* cards() { return (ensureContent(), cards_); }
+    SampleZeroControls* sampleZero() { return (ensureContent(), sampleZero_); }
+    TransportControls* transport() { return (ensureContent(), transport_); }
+    ExportPanel* exportPanel() { return (ensureContent(), exportPanel_); }
+    WaveformSection* waveform() { return (ensureContent(), waveform_); }
     // Points the waveform at the selected track again at once: adding or removing tracks may
     // move the session's tracks in memory before the next refresh.
     void rebind(const Track* track);
@@ -71,26 +74,30 @@ signals:
     void applyThreshold(double db);
     void keyChosen(const QString& key);
     void zoomChanged(double zoom);
+    // The track editor was just made, hidden; its parts can be connected now.
+    void contentMade();
 
 private:
-    QWidget* buildEmpty();
-    QWidget* buildContent(PopupManager* popups);
+    QWidget* buildEmpty(QWidget* body);
+    QWidget* buildContent(QWidget* body, PopupManager* popups);
 
+    PopupManager* popups_;
     QScrollArea* scroll_;
+    QWidget* body_;
     DropZone* empty_;
     Button* add_;
-    QWidget* content_;
-    QLabel* name_;
-    QLabel* meta_;
-    Button* reanalyze_;
-    Button* remove_;
-    AnalysisCards* cards_;
-    SampleZeroControls* sampleZero_;
-    TransportControls* transport_;
-    ExportPanel* exportPanel_;
-    WaveformSection* waveform_;
-    QLabel* trimInfo_;
-    QLabel* lengthInfo_;
+    QWidget* content_ = nullptr;  // the track editor, once made
+    QLabel* name_ = nullptr;
+    QLabel* meta_ = nullptr;
+    Button* reanalyze_ = nullptr;
+    Button* remove_ = nullptr;
+    AnalysisCards* cards_ = nullptr;
+    SampleZeroControls* sampleZero_ = nullptr;
+    TransportControls* transport_ = nullptr;
+    ExportPanel* exportPanel_ = nullptr;
+    WaveformSection* waveform_ = nullptr;
+    QLabel* trimInfo_ = nullptr;
+    QLabel* lengthInfo_ = nullptr;
     std::optional<bool> lengthPerfect_;  // the emphasis last drawn
 };
 

@@ -125,14 +125,6 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         connect(flow, &ExportFlow::headroomChanged, this, &MainWindow::scheduleRender);
         connect(sessionPanel_, &SessionPanel::exportSession, flow, [flow] { flow->doExport(true); });
         connect(sessionPanel_, &SessionPanel::profileChosen, flow, &ExportFlow::selectProfile);
-        ExportPanel* panel = editor_->exportPanel();
-        connect(panel, &ExportPanel::exportRequested, flow, [flow] { flow->doExport(false); });
-        connect(panel, &ExportPanel::profileChosen, flow, &ExportFlow::selectProfile);
-        connect(panel, &ExportPanel::headroomChosen, flow, &ExportFlow::setHeadroom);
-        connect(panel, &ExportPanel::dragRequested, this, [this] {
-            if (const Track* track = services_.session.current())
-                dragTrackExport(*track, editor_->exportPanel()->fileNameLabel());
-        });
         connect(sessionPanel_, &SessionPanel::rowDragRequested, this, [this](const QString& id) {
             if (const Track* track = services_.session.track(id)) dragTrackExport(*track, sessionPanel_->row(id));
         });
@@ -183,8 +175,41 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         services_.session.applyThreshold(db);
         refreshLoopLayer();
     });
-    editor_->cards()->labelKeys(services_.spelling);  // before the first refresh
     connect(header_->aboutButton(), &QAbstractButton::clicked, this, &MainWindow::openAbout);
+    connect(editor_, &EditorPanel::contentMade, this, &MainWindow::connectEditorContent);
+
+    auto* loopTimer = new QTimer(this);
+    loopTimer->setInterval(250);
+    connect(loopTimer, &QTimer::timeout, this, &MainWindow::refreshLoopLayer);
+    loopTimer->start();
+
+    if (Player* player = services_.player) {
+        preview_ = new LoopPreview(services_.session, *player, this);
+        connect(preview_, &LoopPreview::changed, this, &MainWindow::scheduleRender);
+        connect(player, &Player::stateChanged, this, &MainWindow::scheduleRender);
+        connect(player, &Player::frame, this, &MainWindow::showPlayHead);
+        connect(player, &Player::playbackFailed, notice_, [this](const Error& error) {
+            notice_->showNotice(shownWith(texts::playbackFailed, shownFailure(error)));
+        });
+    }
+    qApp->installEventFilter(this);
+
+    render();
+}
+
+void MainWindow::connectEditorContent() {
+    editor_->cards()->labelKeys(services_.spelling);  // before its first refresh
+    if (ExportFlow* flow = services_.exportFlow) {
+        ExportPanel* panel = editor_->exportPanel();
+        connect(panel, &ExportPanel::exportRequested, flow, [flow] { flow->doExport(false); });
+        connect(panel, &ExportPanel::profileChosen, flow, &ExportFlow::selectProfile);
+        connect(panel, &ExportPanel::headroomChosen, flow, &ExportFlow::setHeadroom);
+        connect(panel, &ExportPanel::dragRequested, this, [this] {
+            if (const Track* track = services_.session.current())
+                dragTrackExport(*track, editor_->exportPanel()->fileNameLabel());
+        });
+        panel->showView(exportPanelView(services_.session.current(), *flow), flow->profile());
+    }
 
     overlay_ = new LoopOverlayView(
         [this] {
@@ -199,14 +224,8 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         editor_->waveform()->view());
     connect(editor_, &EditorPanel::zoomChanged, overlay_, &LoopOverlayView::refresh);
     connect(editor_->cards()->bpmField(), &QLineEdit::editingFinished, this, &MainWindow::refreshLoopLayer);
-    auto* loopTimer = new QTimer(this);
-    loopTimer->setInterval(250);
-    connect(loopTimer, &QTimer::timeout, this, &MainWindow::refreshLoopLayer);
-    loopTimer->start();
 
     if (Player* player = services_.player) {
-        preview_ = new LoopPreview(services_.session, *player, this);
-        connect(preview_, &LoopPreview::changed, this, &MainWindow::scheduleRender);
         connect(overlay_, &LoopOverlayView::previewRequested, preview_, &LoopPreview::preview);
         connect(overlay_, &LoopOverlayView::stopRequested, preview_, &LoopPreview::stopPreview);
         TransportControls* transport = editor_->transport();
@@ -215,21 +234,13 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
         connect(transport, &TransportControls::metronomePressed, player, &Player::pressMetronome);
         connect(transport, &TransportControls::audioMixChanged, player, &Player::setAudioMix);
         connect(transport, &TransportControls::clickMixChanged, player, &Player::setClickMix);
-        connect(player, &Player::stateChanged, this, &MainWindow::scheduleRender);
-        connect(player, &Player::frame, this, &MainWindow::showPlayHead);
-        connect(player, &Player::playbackFailed, notice_, [this](const Error& error) {
-            notice_->showNotice(shownWith(texts::playbackFailed, shownFailure(error)));
-        });
     }
-    qApp->installEventFilter(this);
-
-    render();
 }
 
 MainWindow::~MainWindow() {
     // Closing the window takes the focus from the tempo field, which reports an edit then;
     // this window is half gone by that time.
-    disconnect(editor_->cards()->bpmField(), nullptr, this, nullptr);
+    if (editor_->hasContent()) disconnect(editor_->cards()->bpmField(), nullptr, this, nullptr);
     disconnect(tempoEntry_, nullptr, this, nullptr);
 }
 
@@ -259,17 +270,20 @@ void MainWindow::render() {
     panel.exportEnabled = services_.exportFlow != nullptr && services_.exportFlow->sessionExportEnabled() &&
                           !services_.exportFlow->busy();
     sessionPanel_->updateList(panel);
+    const Track* track = session.current();
+    const bool showsTrack = track != nullptr && track->hasAudio();
+    if (showsTrack) editor_->ensureContent();
     if (const ExportFlow* flow = services_.exportFlow) {
         const ExportPanelView view = exportPanelView(session.current(), *flow);
         sessionPanel_->showExport(view.session, flow->profile());
-        editor_->exportPanel()->showView(view, flow->profile());
+        // Until the first track the export panel is not made; it is given the view then.
+        if (editor_->hasContent()) editor_->exportPanel()->showView(view, flow->profile());
     }
 
-    const Track* track = session.current();
-    if (track == nullptr || !track->hasAudio()) {
+    if (!showsTrack) {
         editor_->showEmpty();
         renderedTrack_.clear();
-        overlay_->refresh();
+        if (overlay_ != nullptr) overlay_->refresh();
         return;
     }
     const bool trackChanged = track->id != renderedTrack_;
@@ -305,7 +319,7 @@ void MainWindow::refreshLoopLayer() {
     const Track* track = services_.session.current();
     const bool shown = track != nullptr && track->hasAudio() && !editor_->showsEmpty();
     editor_->showLengthLine(shown ? lengthLine(track) : LengthLine{});
-    overlay_->refresh();
+    if (overlay_ != nullptr) overlay_->refresh();
 }
 
 void MainWindow::showTransport(const Track* track) {
@@ -341,8 +355,7 @@ bool MainWindow::spacePressesPlay(const QKeyEvent* event) const {
                              qobject_cast<const QPlainTextEdit*>(focus) != nullptr))
         return false;
     if (popups_->top() != nullptr) return false;  // an open list or dialog has the keys
-    const QAbstractButton* play = editor_->transport()->playButton();
-    return services_.player != nullptr && !editor_->showsEmpty() && play->isEnabled();
+    return services_.player != nullptr && !editor_->showsEmpty() && editor_->transport()->playButton()->isEnabled();
 }
 
 void MainWindow::setSpelling(KeyNotation spelling) {

@@ -80,6 +80,8 @@ protected:
 
 private:
     void scheduleRender();
+    // Connects the track editor's parts once the editor has made them.
+    void connectEditorContent();
     void chooseFiles();
     // The transport row and what the waveform shows of playback: grid, play head.
     void showTransport(const Track* track);

@@ -115,6 +115,15 @@ private slots:
             w = w->nextInFocusChain();
             if (w == start) break;
         }
+        // The whole order, so that an editor made later than the window still takes its
+        // place after the empty editor's button.
+        const QStringList expected = QStringLiteral(
+            "Über & Lizenzen|Track hinzufügen|tab-a.wav|tab-b.wav|Erneut analysieren|Track entfernen|TEMPO / BPM|"
+            "½|×2|×2/3|×3/2|A Minor|Nächste und harmonisch passende Tonarten|♯|♭|8A|1m|"
+            "Horizontal in die Wellenform hineinzoomen; Doppelklick setzt auf 1×|"
+            "Wellenform vertikal vergrößern; Doppelklick setzt auf 1×|Ab Schnitt abspielen|Metronom|"
+            "−72 dB|−60 dB|−48 dB|Sample 0 mit diesem Threshold neu analysieren|OFF|−6 dB|−8 dB").split(u'|');
+        QCOMPARE(stops, expected);
         const auto at = [&](const QString& name) { return stops.indexOf(name); };
         QVERIFY2(at(QStringLiteral("Track hinzufügen")) >= 0, qPrintable(stops.join(u'|')));
         QCOMPARE(at(QStringLiteral("tab-a.wav")), at(QStringLiteral("Track hinzufügen")) + 1);
@@ -140,7 +149,8 @@ private slots:
         QVERIFY(!f.find<QAbstractButton>("export-all")->isEnabled());
         QCOMPARE(f.find<QAbstractButton>("export-all")->text(), QStringLiteral("Session als ZIP"));
         QVERIFY(f.find<QWidget>("editor-empty")->isVisible());
-        QVERIFY(!f.find<QWidget>("editor-content")->isVisible());
+        // The track editor is made with the first track: nothing of it shows before.
+        QVERIFY(f.window->findChild<QWidget*>(QStringLiteral("editor-content")) == nullptr);
         QVERIFY(!f.find<QWidget>("toast")->isVisible());
         QVERIFY(!f.window->aboutDialog()->isVisible());
     }

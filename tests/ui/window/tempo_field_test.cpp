@@ -11,6 +11,7 @@
 #include "session/loop_preview.h"
 #include "ui/controls/accessibility.h"
 #include "ui/model/tempo_entry.h"
+#include "ui/window/editor_panel.h"
 #include "ui/window/loop_overlay_view.h"
 #include "ui/window/transport_controls.h"
 
@@ -156,8 +157,10 @@ private slots:
     // The field is named for a screen reader, in both languages.
     void fieldHasAName() {
         WindowFixture de;
+        de.window->editorPanel()->ensureContent();
         QCOMPARE(de.find<QLineEdit>("bpm")->accessibleName(), QStringLiteral("TEMPO / BPM"));
         WindowFixture en{QStringLiteral("en")};
+        en.window->editorPanel()->ensureContent();
         QCOMPARE(en.find<QLineEdit>("bpm")->accessibleName(), QStringLiteral("TEMPO / BPM"));
     }
 };
