@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImage>
 #include <QImageReader>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #ifdef KORVANI_EARLY_FONTCONFIG
@@ -60,15 +63,27 @@ int main(int argc, char* argv[]) {
     // X11 window managers and task bars read the window's own icon; Wayland's find it through
     // the desktop entry named above. Up to 256 pixels: nothing draws a window's own icon
     // larger, and decoding the 512-pixel image and handing it to the X server was a tenth of
-    // the work before the first frame.
-    QIcon icon;
-    const QDir brand(QStringLiteral(":/brand"));
-    for (const QString& png : brand.entryList({QStringLiteral("*.png")}))
-        if (QImageReader(brand.filePath(png)).size().width() <= 256) icon.addFile(brand.filePath(png));
-    QApplication::setWindowIcon(icon);
+    // the work before the first frame. The images are decoded on a thread while the window
+    // is built (QImage needs no GUI thread, QPixmap does), and set before it first shows.
+    std::future<QList<QImage>> iconImages = std::async(std::launch::async, [] {
+        QList<QImage> images;
+        const QDir brand(QStringLiteral(":/brand"));
+        for (const QString& png : brand.entryList({QStringLiteral("*.png")})) {
+            QImageReader reader(brand.filePath(png));
+            if (reader.size().width() > 256) continue;
+            if (QImage image = reader.read(); !image.isNull()) images.append(std::move(image));
+        }
+        return images;
+    });
     QApplication::setQuitOnLastWindowClosed(true);
 
-    korvani::ShellApp shell(korvani::ShellOptions::system());
+    korvani::ShellOptions options = korvani::ShellOptions::system();
+    options.setWindowIcon = [&iconImages] {
+        QIcon icon;
+        for (const QImage& image : iconImages.get()) icon.addPixmap(QPixmap::fromImage(image));
+        QApplication::setWindowIcon(icon);
+    };
+    korvani::ShellApp shell(std::move(options));
     if (shell.start(QApplication::arguments(), QDir::currentPath()) == korvani::ShellApp::Outcome::Exit) return 0;
     return QApplication::exec();
 }

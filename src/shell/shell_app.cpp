@@ -178,6 +178,7 @@ void ShellApp::createWindow() {
     window_->setAttribute(Qt::WA_DeleteOnClose);
     connect(saveFlow_.get(), &SaveFlow::notice, window_, &MainWindow::showNotice);
     steps_.append(QStringLiteral("window"));
+    if (options_.setWindowIcon) options_.setWindowIcon();
     window_->show();
     emit windowShown(window_);
     // The language is known: ask once whether a newer version exists, without waiting. A

@@ -44,6 +44,9 @@ struct ShellOptions {
     UpdateDialog* updateDialog = nullptr;     // Qt's message box when null
     // Starts the freshly installed program; ShellApp::restartInto when empty.
     std::function<void(const QString& program)> restart;
+    // Sets the application's window icon; called once, just before the window first shows,
+    // so the icon may be prepared while the window is built. None when empty.
+    std::function<void()> setWindowIcon;
 
     static ShellOptions system();
 };
