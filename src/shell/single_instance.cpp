@@ -12,12 +12,20 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvani {
 
@@ -56,6 +64,58 @@ QString lastLabel(const QString& applicationId) {
     return applicationId.section(QLatin1Char('.'), -1);
 }
 
+// The launch lock: an advisory lock on the lock file, which the system lets go of when its
+// holder ends, so a crashed launch leaves nothing to wait for. Nothing is written into the
+// file: QLockFile writes its holder's details and syncs them to the disk, which cost a
+// launch up to 15 ms before its first frame when the runtime folder is on a busy disk.
+class LaunchLock {
+public:
+    enum class Outcome { Taken, Held, PermissionDenied, Failed };
+
+    explicit LaunchLock(const QString& path) : path_(QFile::encodeName(path)) {}
+    LaunchLock(const LaunchLock&) = delete;
+    LaunchLock& operator=(const LaunchLock&) = delete;
+
+    ~LaunchLock() {
+        if (fd_ < 0) return;
+        // Removed while still held: a launch waiting on this file then finds it gone and
+        // takes the next one (see take).
+        ::unlink(path_.constData());
+        ::close(fd_);
+    }
+
+    // Tries until `timeout` has passed while another launch holds the lock.
+    Outcome take(std::chrono::milliseconds timeout) {
+        const QDeadlineTimer deadline(timeout);
+        for (;;) {
+            const int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) return errno == EACCES || errno == EPERM ? Outcome::PermissionDenied : Outcome::Failed;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                // The holder before removes the file before it lets go: a lock on a file no
+                // longer there guards nothing.
+                struct stat held {};
+                struct stat named {};
+                if (::fstat(fd, &held) == 0 && ::stat(path_.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+                    held.st_ino == named.st_ino) {
+                    fd_ = fd;
+                    return Outcome::Taken;
+                }
+                ::close(fd);
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            if (error != EWOULDBLOCK) return Outcome::Failed;
+            if (deadline.hasExpired()) return Outcome::Held;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 QString SingleInstance::defaultRuntimeFolder() {
@@ -90,14 +150,13 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, const 
     };
     // Held from the connection attempt until this copy listens: without it two quick
     // launches could both find nobody, and the second would remove the first one's socket.
-    QLockFile lock(lockPath_);
-    if (!lock.tryLock(static_cast<int>(2 * timeout_.count()))) {
-        const QLockFile::LockError error = lock.error();
+    LaunchLock lock(lockPath_);
+    if (const LaunchLock::Outcome taken = lock.take(2 * timeout_); taken != LaunchLock::Outcome::Taken) {
         return fail(QStringLiteral("cannot take the lock %1 (%2)")
-                        .arg(lockPath_,
-                             error == QLockFile::LockFailedError ? QStringLiteral("held by another launch")
-                             : error == QLockFile::PermissionError ? QStringLiteral("permission denied")
-                                                                   : QStringLiteral("unknown error")));
+                        .arg(lockPath_, taken == LaunchLock::Outcome::Held ? QStringLiteral("held by another launch")
+                                        : taken == LaunchLock::Outcome::PermissionDenied
+                                            ? QStringLiteral("permission denied")
+                                            : QStringLiteral("unknown error")));
     }
     QString failure;
     switch (handOver(arguments, workingDirectory, failure)) {
