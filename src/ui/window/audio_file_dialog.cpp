@@ -7,6 +7,7 @@
 #include "ui/i18n/shown_text.h"
 #include "ui/model/chooser_rules.h"
 #include "ui/window/file_chooser.h"
+#include "ui/window/folder_model.h"
 #include "ui/window/window_texts.h"
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QAbstractTableModel>
 #include <QSet>
 #include <QStyle>
 #include <QTimer>
@@ -32,73 +32,10 @@
 namespace korvani {
 namespace {
 
-constexpr int kPathRole = Qt::UserRole + 1;
-constexpr int kFolderRole = Qt::UserRole + 2;
-
-QString childPath(const QString& folder, const QString& name) {
-    return (folder.endsWith(u'/') ? folder : folder + u'/') + name;
-}
-
 // The watcher takes paths as Qt encodes them, which names no folder with kept bytes.
 bool watchable(const QString& path) { return shownPath(path) == path; }
 
 }  // namespace
-
-// The listed entries, read by the view only for the rows it draws: a folder of ten thousand
-// files is listed at once.
-class FolderModel : public QAbstractTableModel {
-public:
-    explicit FolderModel(QObject* parent) : QAbstractTableModel(parent) {
-        QFileIconProvider icons;
-        folderIcon_ = icons.icon(QFileIconProvider::Folder);
-        fileIcon_ = icons.icon(QFileIconProvider::File);
-        headers_ = {shown(texts::nameColumn()), shown(texts::sizeColumn()), shown(texts::modifiedColumn())};
-    }
-
-    void setEntries(const QString& folder, QList<FolderEntry> entries) {
-        beginResetModel();
-        folder_ = folder;
-        entries_ = std::move(entries);
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(entries_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= entries_.size()) return {};
-        const FolderEntry& entry = entries_[index.row()];
-        const bool isFolder = entry.kind == FolderEntry::Kind::Folder;
-        switch (role) {
-        case kPathRole: return childPath(folder_, entry.name);
-        case kFolderRole: return isFolder;
-        case Qt::DecorationRole: return index.column() == 0 ? QVariant(isFolder ? folderIcon_ : fileIcon_) : QVariant();
-        case Qt::TextAlignmentRole:
-            return index.column() == 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            switch (index.column()) {
-            case 0: return shownPath(entry.name);
-            // A pipe's or a device's size says nothing about what it holds.
-            case 1: return entry.kind == FolderEntry::Kind::File ? sizeText(entry.size) : QString();
-            default: return modifiedText(entry.modified);
-            }
-        default: return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size()) return {};
-        return headers_[section];
-    }
-
-private:
-    QString folder_;
-    QList<FolderEntry> entries_;
-    QIcon folderIcon_;
-    QIcon fileIcon_;
-    QStringList headers_;
-};
 
 AudioFileDialog::AudioFileDialog(QWidget* parent, const QString& folder) : QDialog(parent) {
     setObjectName(QStringLiteral("file-chooser"));
@@ -251,8 +188,8 @@ void AudioFileDialog::refresh() {
     }
     // The selection by name, so that a change on disk keeps what the user picked.
     QSet<QString> picked;
-    for (const QModelIndex& index : view_->selectionModel()->selectedRows()) picked.insert(index.data(kPathRole).toString());
-    const QString current = view_->currentIndex().data(kPathRole).toString();
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows()) picked.insert(index.data(FolderModel::kPathRole).toString());
+    const QString current = view_->currentIndex().data(FolderModel::kPathRole).toString();
 
     const QSignalBlocker blocker(view_->selectionModel());
     model_->setEntries(folder_, chooserEntries(std::move(*listed), showHidden_));
@@ -260,7 +197,7 @@ void AudioFileDialog::refresh() {
     QItemSelection selection;
     for (int row = 0; row < model_->rowCount(); ++row) {
         const QModelIndex index = model_->index(row, 0);
-        const QString path = index.data(kPathRole).toString();
+        const QString path = index.data(FolderModel::kPathRole).toString();
         if (picked.contains(path)) selection.select(index, model_->index(row, 2));
         if (path == current) view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     }
@@ -281,13 +218,13 @@ void AudioFileDialog::selectionChanged() {
     const QModelIndexList rows = view_->selectionModel()->selectedRows();
     // A folder goes into the field only alone: Open then shows it. Among files it is
     // nothing to add.
-    const bool oneFolder = rows.size() == 1 && rows.front().data(kFolderRole).toBool();
+    const bool oneFolder = rows.size() == 1 && rows.front().data(FolderModel::kFolderRole).toBool();
     QModelIndexList ordered = rows;
     std::sort(ordered.begin(), ordered.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& index : ordered) {
-        if (index.data(kFolderRole).toBool() && !oneFolder) continue;
+        if (index.data(FolderModel::kFolderRole).toBool() && !oneFolder) continue;
         names << index.data().toString();
-        paths << index.data(kPathRole).toString();
+        paths << index.data(FolderModel::kPathRole).toString();
     }
     if (names.isEmpty()) return;  // what the user typed stays
     selectionText_ = fieldText(names);
@@ -297,8 +234,8 @@ void AudioFileDialog::selectionChanged() {
 
 void AudioFileDialog::activated(const QModelIndex& index) {
     const QModelIndex name = index.siblingAtColumn(0);
-    if (name.data(kFolderRole).toBool()) {
-        showFolder(name.data(kPathRole).toString());
+    if (name.data(FolderModel::kFolderRole).toBool()) {
+        showFolder(name.data(FolderModel::kPathRole).toString());
         fileName_->clear();
         return;
     }
