@@ -10,7 +10,7 @@ namespace korvani {
 QString programVersion() { return QStringLiteral(KORVANI_VERSION); }
 
 std::span<const ShippedComponent> shippedComponents() {
-    static constexpr std::array<ShippedComponent, 15> list = {{
+    static constexpr std::array<ShippedComponent, 14> list = {{
         {"Essentia", "tempo, key and tuning analysis", "Analyse von Tempo, Tonart und Stimmung", "AGPL-3.0-or-later",
          "essentia.copyright", "src/dsp"},
         {"libKeyFinder", "key cross-check", "Gegenprüfung der Tonart", "GPL-3.0-or-later", "libkeyfinder.copyright",
@@ -26,8 +26,7 @@ std::span<const ShippedComponent> shippedComponents() {
         {"RtAudio", "audio output", "Audioausgabe", "MIT", "rtaudio.copyright", ""},
         {"libsodium", "update signature checks", "Prüfen der Update-Signaturen", "ISC", "libsodium.copyright", ""},
         {"libarchive", "unpacking updates", "Entpacken der Updates", "BSD-2-Clause", "libarchive.copyright", ""},
-        {"minizip", "ZIP archives", "ZIP-Archive", "Zlib", "minizip.copyright", ""},
-        {"zlib", "ZIP checksums", "ZIP-Prüfsummen", "Zlib", "zlib.copyright", ""},
+        {"zlib", "ZIP archives and their checksums", "ZIP-Archive und ihre Prüfsummen", "Zlib", "zlib.copyright", ""},
         {"Inter", "interface font", "Schrift der Oberfläche", "OFL-1.1", "inter.copyright", ""},
         {"Material Symbols Rounded", "icon font", "Symbolschrift", "Apache-2.0", "material-symbols.copyright", ""},
         {"GNU Affero General Public License", "Korvani's own licence", "Korvanis eigene Lizenz", "AGPL-3.0-or-later", "",

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <limits>
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace korvani {
 namespace {
 
@@ -41,29 +45,89 @@ float peakOf(std::span<const float> samples) {
 
 // One sample to 24-bit: gain in double precision, clamp, asymmetric scale (2^23 below 0,
 // 2^23 - 1 above), then round half up as roundHalfUp does, inlined for the sample loop.
-// Kept free of data-dependent branches: audio changes sign every few samples, and a
-// mispredicted branch per sample tripled the export time.
+// Kept free of data-dependent branches so the loop is packed: audio changes sign every few
+// samples, and a mispredicted branch per sample tripled the export time. Zero takes the positive scale whatever its sign: either scale gives 0 there.
 inline std::int32_t toPcm24(float sample, double gain) {
     double y = static_cast<double>(sample) * gain;
     y = (y == y) ? y : 0.0;  // NaN
     y = y > 1.0 ? 1.0 : (y < -1.0 ? -1.0 : y);
-    // -0.0 takes the negative scale too; it still gives 0.
-    const double scale = 8388607.0 + static_cast<double>(std::signbit(y));
+    const double scale = y < 0.0 ? 8388608.0 : 8388607.0;
     const double scaled = y * scale + 0.5;
     // floor() by truncation: |scaled| <= 2^23 + 0.5 fits easily.
     const auto truncated = static_cast<std::int32_t>(scaled);
     return truncated - static_cast<std::int32_t>(static_cast<double>(truncated) > scaled);
 }
 
+constexpr std::size_t kBlockFrames = 1024;
+
+void toPcm24Scalar(const float* in, std::size_t count, double gain, std::int32_t* out) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = toPcm24(in[i], gain);
+}
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define KORVANI_PACKED_PCM24 1
+// The same steps four samples at a time: each lane rounds exactly as toPcm24 does (no fused
+// multiply-add: AVX2 alone has none), min and max clamp as its comparisons do once NaN is 0,
+// and floor equals its truncation fix-up.
+__attribute__((target("avx2"))) void toPcm24Avx2(const float* in, std::size_t count, double gain,
+                                                  std::int32_t* out) {
+    const __m256d gains = _mm256_set1_pd(gain);
+    const __m256d one = _mm256_set1_pd(1.0), minusOne = _mm256_set1_pd(-1.0), zero = _mm256_setzero_pd();
+    const __m256d below = _mm256_set1_pd(8388608.0), above = _mm256_set1_pd(8388607.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m256d y = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(in + i)), gains);
+        y = _mm256_and_pd(y, _mm256_cmp_pd(y, y, _CMP_ORD_Q));  // NaN
+        y = _mm256_max_pd(_mm256_min_pd(y, one), minusOne);
+        const __m256d scale = _mm256_blendv_pd(above, below, _mm256_cmp_pd(y, zero, _CMP_LT_OQ));
+        const __m256d scaled = _mm256_add_pd(_mm256_mul_pd(y, scale), half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_cvttpd_epi32(_mm256_floor_pd(scaled)));
+    }
+    toPcm24Scalar(in + i, count - i, gain, out + i);
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+void toPcm24Block(const float* in, std::size_t count, double gain, std::int32_t* out) {
+#ifdef KORVANI_PACKED_PCM24
+    if (hasAvx2()) return toPcm24Avx2(in, count, gain, out);
+#endif
+    toPcm24Scalar(in, count, gain, out);
+}
+
+// Four bytes at once where the machine is little-endian; the fourth is overwritten by the
+// next sample, so the last sample of a run is written with its three bytes only.
+inline void putLe24Wide(char* at, std::int32_t value) {
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(at, &value, 4);
+    else
+        putLe24(at, value);
+}
+
 template <int kChannels>
 void writeSamples(std::span<const ChannelView> channels, std::size_t first, std::size_t frames,
                   double gain, char* out) {
-    const float* left = channels[0].data() + first;
-    const float* right = kChannels == 2 ? channels[1].data() + first : nullptr;
-    for (std::size_t i = 0; i < frames; ++i) {
-        putLe24(out, toPcm24(left[i], gain));
-        if constexpr (kChannels == 2) putLe24(out + 3, toPcm24(right[i], gain));
-        out += kChannels * kBytesPerSample;
+    std::int32_t converted[kChannels][kBlockFrames];
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t block = std::min(kBlockFrames, frames - done);
+        for (int c = 0; c < kChannels; ++c)
+            toPcm24Block(channels[static_cast<std::size_t>(c)].data() + first + done, block, gain, converted[c]);
+        const bool lastBlock = done + block == frames;
+        const std::size_t wide = lastBlock ? block - 1 : block;
+        for (std::size_t i = 0; i < wide; ++i) {
+            for (int c = 0; c < kChannels; ++c) putLe24Wide(out + c * kBytesPerSample, converted[c][i]);
+            out += kChannels * kBytesPerSample;
+        }
+        if (lastBlock) {
+            for (int c = 0; c < kChannels; ++c) putLe24(out + c * kBytesPerSample, converted[c][block - 1]);
+            out += kChannels * kBytesPerSample;
+        }
+        done += block;
     }
 }
 
@@ -107,13 +171,13 @@ Result<double> exportGain(std::span<const ChannelView> channels, double start, d
     return gain;
 }
 
-Result<QByteArray> encodeWav(std::span<const ChannelView> channels, int rate, double start,
-                             double headroomDb, const std::optional<WavExportMetadata>& metadata) {
-    if (channels.empty() || channels.size() > 2) return Result<QByteArray>::failure(texts::monoOrStereoOnly());
+Result<WavWriter> WavWriter::prepare(std::span<const ChannelView> channels, int rate, double start,
+                                     double headroomDb, const std::optional<WavExportMetadata>& metadata) {
+    if (channels.empty() || channels.size() > 2) return Result<WavWriter>::failure(texts::monoOrStereoOnly());
     const std::size_t length = channels[0].size();
-    if (!validStart(start, length)) return Result<QByteArray>::failure(texts::invalidCutPoint());
+    if (!validStart(start, length)) return Result<WavWriter>::failure(texts::invalidCutPoint());
     for (const ChannelView& channel : channels) {
-        if (channel.size() != length) return Result<QByteArray>::failure(texts::channelLengthsDiffer());
+        if (channel.size() != length) return Result<WavWriter>::failure(texts::channelLengthsDiffer());
     }
 
     const auto channelCount = static_cast<std::uint64_t>(channels.size());
@@ -134,10 +198,17 @@ Result<QByteArray> encodeWav(std::span<const ChannelView> channels, int rate, do
     // The second test only matters where a byte array cannot hold 4 GiB (32-bit builds).
     if (riffSize > kMaxRiffSize ||
         fileSize > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max()))
-        return Result<QByteArray>::failure(texts::wavTooLarge());
+        return Result<WavWriter>::failure(texts::wavTooLarge());
 
-    QByteArray file(static_cast<qsizetype>(fileSize), Qt::Uninitialized);
-    char* out = file.data();
+    WavWriter writer;
+    writer.channels_.assign(channels.begin(), channels.end());
+    writer.first_ = first;
+    writer.gain_ = *gain;
+    writer.dataSize_ = dataSize;
+    writer.pad_ = pad;
+    QByteArray& header = writer.header_;
+    header = QByteArray(static_cast<qsizetype>(44 + extraSize), Qt::Uninitialized);
+    char* out = header.data();
     std::memcpy(out, "RIFF", 4);
     putLe32(out + 4, static_cast<std::uint32_t>(riffSize));
     std::memcpy(out + 8, "WAVEfmt ", 8);
@@ -155,14 +226,60 @@ Result<QByteArray> encodeWav(std::span<const ChannelView> channels, int rate, do
     }
     std::memcpy(out, "data", 4);
     putLe32(out + 4, static_cast<std::uint32_t>(dataSize));
-    out += 8;
+    return writer;
+}
 
-    if (channelCount == 2)
-        writeSamples<2>(channels, first, frames, *gain, out);
+void WavWriter::writeFrames(std::uint64_t frame, std::uint64_t count, char* out) const {
+    if (channels_.size() == 2)
+        writeSamples<2>(channels_, first_ + frame, count, gain_, out);
     else
-        writeSamples<1>(channels, first, frames, *gain, out);
-    if (pad) out[dataSize] = '\0';
+        writeSamples<1>(channels_, first_ + frame, count, gain_, out);
+}
+
+void WavWriter::write(std::uint64_t offset, char* out, std::size_t length) const {
+    const auto headerSize = static_cast<std::uint64_t>(header_.size());
+    const std::uint64_t frameBytes = channels_.size() * kBytesPerSample;
+    while (length > 0) {
+        std::size_t written = 0;
+        if (offset < headerSize) {
+            written = static_cast<std::size_t>(std::min<std::uint64_t>(length, headerSize - offset));
+            std::memcpy(out, header_.constData() + offset, written);
+        } else if (offset - headerSize >= dataSize_) {
+            std::memset(out, 0, length);  // the pad byte
+            return;
+        } else {
+            const std::uint64_t at = offset - headerSize;
+            const std::uint64_t frame = at / frameBytes;
+            const std::uint64_t within = at % frameBytes;
+            const std::uint64_t whole = std::min<std::uint64_t>(length / frameBytes, (dataSize_ - at) / frameBytes);
+            if (within == 0 && whole > 0) {
+                writeFrames(frame, whole, out);
+                written = static_cast<std::size_t>(whole * frameBytes);
+            } else {
+                // A frame cut by the range's edge.
+                char one[2 * kBytesPerSample];
+                writeFrames(frame, 1, one);
+                written = static_cast<std::size_t>(std::min<std::uint64_t>(length, frameBytes - within));
+                std::memcpy(out, one + within, written);
+            }
+        }
+        offset += written;
+        out += written;
+        length -= written;
+    }
+}
+
+QByteArray WavWriter::file() const {
+    QByteArray file(static_cast<qsizetype>(size()), Qt::Uninitialized);
+    write(0, file.data(), static_cast<std::size_t>(file.size()));
     return file;
+}
+
+Result<QByteArray> encodeWav(std::span<const ChannelView> channels, int rate, double start, double headroomDb,
+                             const std::optional<WavExportMetadata>& metadata) {
+    const Result<WavWriter> writer = WavWriter::prepare(channels, rate, start, headroomDb, metadata);
+    if (!writer) return writer.error();
+    return writer->file();
 }
 
 }  // namespace korvani

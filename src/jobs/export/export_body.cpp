@@ -16,13 +16,13 @@ namespace {
 constexpr qsizetype kWavHeaderAllowance = 1024;
 
 
-Result<QByteArray> encodeItem(const ExportItem& item, const QString& profile, double headroom) {
+Result<WavWriter> wavOf(const ExportItem& item, const QString& profile, double headroom) {
     const std::vector<ChannelView> channels = item.audio ? item.audio->views() : std::vector<ChannelView>{};
     const double totalFrames = channels.empty() ? 0.0 : static_cast<double>(channels.front().size());
     const QString name = item.sourceName.isEmpty() ? item.name : item.sourceName;
     const std::optional<WavExportMetadata> metadata =
         wavExportMetadata(profile, item.bpm, item.key, totalFrames, static_cast<double>(item.start), item.rate, name);
-    return encodeWav(channels, item.rate, static_cast<double>(item.start), headroom, metadata);
+    return WavWriter::prepare(channels, item.rate, static_cast<double>(item.start), headroom, metadata);
 }
 
 qsizetype expectedArchiveBytes(const std::vector<ExportItem>& items, const QStringList& names) {
@@ -48,7 +48,11 @@ ExportReply runExport(const ExportRequest& request, const QDateTime& archiveTime
     const QString profile = request.profile.isEmpty() ? QStringLiteral("universal") : request.profile;
     if (request.items.empty()) return Error{texts::noExportableTrack()};
 
-    if (!request.zip) return encodeItem(request.items.front(), profile, headroom);
+    if (!request.zip) {
+        const Result<WavWriter> wav = wavOf(request.items.front(), profile, headroom);
+        if (!wav) return wav.error();
+        return wav->file();
+    }
 
     QStringList names;
     for (const ExportItem& item : request.items) names << item.name;
@@ -56,9 +60,14 @@ ExportReply runExport(const ExportRequest& request, const QDateTime& archiveTime
 
     StoredZipWriter archive(archiveTime, expectedArchiveBytes(request.items, names));
     for (std::size_t i = 0; i < request.items.size(); ++i) {
-        const Result<QByteArray> wav = encodeItem(request.items[i], profile, headroom);
+        // Each file is written straight into the archive, a slice at a time.
+        const Result<WavWriter> wav = wavOf(request.items[i], profile, headroom);
         if (!wav) return wav.error();
-        const Status added = archive.add(names[static_cast<qsizetype>(i)], *wav);
+        const WavWriter& writer = *wav;
+        const Status added = archive.add(names[static_cast<qsizetype>(i)], writer.size(),
+                                         [&writer](std::uint64_t offset, char* out, std::size_t length) {
+                                             writer.write(offset, out, length);
+                                         });
         if (!added) return added.error();
     }
     return archive.finish();

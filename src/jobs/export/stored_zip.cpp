@@ -6,78 +6,53 @@
 
 #include "core/base/large_pages.h"
 
-#include <minizip/zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-
 namespace korvani {
 namespace {
 
-constexpr uLong kVersionMadeBy = 20;  // 2.0, host system 0 (MS-DOS / FAT)
-constexpr uLong kUtf8NameFlag = 0x0800;
-constexpr qsizetype kLocalHeaderBytes = 30;
-constexpr qsizetype kCentralHeaderBytes = 46;
-// Every size and offset of a non-Zip64 archive must stay below this; minizip would switch
-// to Zip64 records at it.
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint16_t kVersion = 20;  // needed: 2.0; made by: 2.0 on host 0 (MS-DOS / FAT)
+constexpr std::uint16_t kUtf8NameFlag = 0x0800;
+constexpr std::size_t kLocalHeaderBytes = 30;
+constexpr std::size_t kCentralHeaderBytes = 46;
+// Every size and offset of a non-Zip64 archive must stay below this.
 constexpr std::uint64_t kMaxZip32 = 0xFFFFFFFFull;
-// Entry data goes to minizip in slices that stay in cache between its checksum and copy.
-constexpr qsizetype kSliceBytes = 64 * 1024;
+// An entry's data is written and checksummed a slice at a time, so the checksum reads
+// what is still in cache.
+constexpr std::size_t kSliceBytes = 64 * 1024;
 
-
-// The archive in memory: `bytes` is the allocation, `end` the written length.
-struct MemoryFile {
-    QByteArray bytes;
-    qint64 end = 0;
-    qint64 position = 0;
-    bool failed = false;
-};
-
-voidpf ZCALLBACK openMemory(voidpf opaque, const void*, int) { return opaque; }
-
-uLong ZCALLBACK readMemory(voidpf, voidpf, void*, uLong) { return 0; }
-
-uLong ZCALLBACK writeMemory(voidpf, voidpf stream, const void* data, uLong size) {
-    auto* file = static_cast<MemoryFile*>(stream);
-    const qint64 needed = file->position + static_cast<qint64>(size);
-    if (needed > file->bytes.size()) {
-        // Grow geometrically; pages past the written end are never touched.
-        const qint64 grown = std::max<qint64>(needed, file->bytes.size() + file->bytes.size() / 2);
-        file->bytes.resize(static_cast<qsizetype>(grown));
-        preferLargePages(file->bytes.data(), static_cast<std::size_t>(file->bytes.size()));
-    }
-    std::memcpy(file->bytes.data() + file->position, data, size);
-    file->position = needed;
-    file->end = std::max(file->end, file->position);
-    return size;
+void put16(char* at, std::uint16_t value) {
+    at[0] = static_cast<char>(value & 0xFF);
+    at[1] = static_cast<char>(value >> 8);
 }
 
-ZPOS64_T ZCALLBACK tellMemory(voidpf, voidpf stream) {
-    return static_cast<ZPOS64_T>(static_cast<MemoryFile*>(stream)->position);
+void put32(char* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
-
-long ZCALLBACK seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* file = static_cast<MemoryFile*>(stream);
-    qint64 base = 0;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = file->position;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END) base = file->end;
-    const qint64 target = base + static_cast<qint64>(offset);
-    if (target < 0 || target > file->end) {
-        file->failed = true;
-        return -1;
-    }
-    file->position = target;
-    return 0;
-}
-
-int ZCALLBACK closeMemory(voidpf, voidpf) { return 0; }
-
-int ZCALLBACK testErrorMemory(voidpf, voidpf stream) { return static_cast<MemoryFile*>(stream)->failed ? 1 : 0; }
 
 bool isAscii(const QByteArray& utf8) {
     return std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// What the local and the central header of an entry share, from "version needed" on.
+void putCommon(char* at, std::uint16_t flags, std::uint32_t dosTime, std::uint32_t crc, std::uint32_t size,
+               std::uint16_t nameBytes) {
+    put16(at, kVersion);
+    put16(at + 2, flags);
+    put16(at + 4, 0);  // stored
+    put32(at + 6, dosTime);
+    put32(at + 10, crc);
+    put32(at + 14, size);  // compressed
+    put32(at + 18, size);  // uncompressed
+    put16(at + 22, nameBytes);
+    put16(at + 24, 0);  // no extra field
 }
 
 }  // namespace
@@ -98,82 +73,113 @@ std::uint32_t dosDateTime(const QDateTime& localTime) {
 }
 
 struct StoredZipWriter::State {
-    MemoryFile file;
-    zipFile zip = nullptr;
-    uLong dosTime = 0;
-    std::uint64_t centralBytes = 0;
+    QByteArray bytes;  // the allocation; the archive is its first `end` bytes
+    std::uint64_t end = 0;
+    QByteArray central;
+    std::uint16_t entries = 0;
+    std::uint32_t dosTime = 0;
     bool failed = false;
+
+    // Room for `more` bytes past the end. Grows geometrically; pages past the written end are
+    // never touched.
+    char* reserve(std::uint64_t more) {
+        const std::uint64_t needed = end + more;
+        if (needed > static_cast<std::uint64_t>(bytes.size())) {
+            const auto grown = std::max<std::uint64_t>(needed, static_cast<std::uint64_t>(bytes.size() + bytes.size() / 2));
+            bytes.resize(static_cast<qsizetype>(grown));
+            preferLargePages(bytes.data(), static_cast<std::size_t>(bytes.size()));
+        }
+        return bytes.data() + end;
+    }
 };
 
 StoredZipWriter::StoredZipWriter(const QDateTime& modified, qsizetype expectedBytes)
     : state_(std::make_unique<State>()) {
-    state_->file.bytes = QByteArray(std::max<qsizetype>(expectedBytes, kEndRecordBytes), Qt::Uninitialized);
-    preferLargePages(state_->file.bytes.data(), static_cast<std::size_t>(state_->file.bytes.size()));
+    state_->bytes = QByteArray(std::max<qsizetype>(expectedBytes, kEndRecordBytes), Qt::Uninitialized);
+    preferLargePages(state_->bytes.data(), static_cast<std::size_t>(state_->bytes.size()));
     state_->dosTime = dosDateTime(modified);
-    zlib_filefunc64_def functions{};
-    functions.zopen64_file = openMemory;
-    functions.zread_file = readMemory;
-    functions.zwrite_file = writeMemory;
-    functions.ztell64_file = tellMemory;
-    functions.zseek64_file = seekMemory;
-    functions.zclose_file = closeMemory;
-    functions.zerror_file = testErrorMemory;
-    functions.opaque = &state_->file;
-    state_->zip = zipOpen2_64(&state_->file, APPEND_STATUS_CREATE, nullptr, &functions);
-    state_->failed = state_->zip == nullptr;
 }
 
-StoredZipWriter::~StoredZipWriter() {
-    if (state_->zip != nullptr) zipClose(state_->zip, nullptr);
-}
+StoredZipWriter::~StoredZipWriter() = default;
 
 qsizetype StoredZipWriter::overheadBytes(qsizetype utf8NameBytes) {
-    return kLocalHeaderBytes + kCentralHeaderBytes + 2 * utf8NameBytes;
+    return static_cast<qsizetype>(kLocalHeaderBytes + kCentralHeaderBytes) + 2 * utf8NameBytes;
 }
 
 Status StoredZipWriter::add(const QString& name, QByteArrayView data) {
+    return add(name, static_cast<std::uint64_t>(data.size()), [data](std::uint64_t offset, char* out, std::size_t length) {
+        std::memcpy(out, data.data() + offset, length);
+    });
+}
+
+Status StoredZipWriter::add(const QString& name, std::uint64_t size, const Fill& fill) {
     State& state = *state_;
     if (state.failed) return Error{texts::zipNotWritten()};
     const QByteArray utf8 = name.toUtf8();
+    const auto nameBytes = static_cast<std::uint64_t>(utf8.size());
     // The whole archive, this entry's central header and the end record included, has to fit
-    // the 32-bit fields.
-    const std::uint64_t after = static_cast<std::uint64_t>(state.file.end) + kLocalHeaderBytes +
-                                static_cast<std::uint64_t>(utf8.size()) + static_cast<std::uint64_t>(data.size()) +
-                                state.centralBytes + kCentralHeaderBytes + static_cast<std::uint64_t>(utf8.size()) +
+    // the 32-bit fields (and the entry count its 16 bits).
+    const std::uint64_t after = state.end + kLocalHeaderBytes + nameBytes + size +
+                                static_cast<std::uint64_t>(state.central.size()) + kCentralHeaderBytes + nameBytes +
                                 kEndRecordBytes;
-    if (after >= kMaxZip32) {
+    if (after >= kMaxZip32 || state.entries == 0xFFFF) {
         state.failed = true;
         return Error{texts::zipTooLarge()};
     }
+    const std::uint16_t flags = isAscii(utf8) ? 0 : kUtf8NameFlag;
+    const auto offset = static_cast<std::uint32_t>(state.end);
 
-    zip_fileinfo info{};
-    info.dosDate = state.dosTime;
-    const uLong flags = isAscii(utf8) ? 0 : kUtf8NameFlag;
-    int result = zipOpenNewFileInZip4_64(state.zip, utf8.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                         0 /* stored */, 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                         nullptr, 0, kVersionMadeBy, flags, 0 /* no Zip64 */);
-    for (qsizetype at = 0; result == ZIP_OK && at < data.size(); at += kSliceBytes) {
-        const qsizetype slice = std::min(kSliceBytes, data.size() - at);
-        result = zipWriteInFileInZip(state.zip, data.data() + at, static_cast<unsigned>(slice));
+    char* local = state.reserve(kLocalHeaderBytes + nameBytes + size);
+    char* data = local + kLocalHeaderBytes + nameBytes;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (std::uint64_t at = 0; at < size; at += kSliceBytes) {
+        const auto slice = static_cast<std::size_t>(std::min<std::uint64_t>(kSliceBytes, size - at));
+        fill(at, data + at, slice);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data + at), static_cast<uInt>(slice));
     }
-    if (result == ZIP_OK) result = zipCloseFileInZip(state.zip);
-    if (result != ZIP_OK || state.file.failed) {
-        state.failed = true;
-        return Error{texts::zipNotWritten()};
-    }
-    state.centralBytes += kCentralHeaderBytes + static_cast<std::uint64_t>(utf8.size());
+    put32(local, kLocalSignature);
+    putCommon(local + 4, flags, state.dosTime, static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(size),
+              static_cast<std::uint16_t>(nameBytes));
+    std::memcpy(local + kLocalHeaderBytes, utf8.constData(), nameBytes);
+    state.end += kLocalHeaderBytes + nameBytes + size;
+
+    const qsizetype at = state.central.size();
+    state.central.resize(at + static_cast<qsizetype>(kCentralHeaderBytes + nameBytes));
+    char* central = state.central.data() + at;
+    put32(central, kCentralSignature);
+    put16(central + 4, kVersion);  // made by
+    putCommon(central + 6, flags, state.dosTime, static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(size),
+              static_cast<std::uint16_t>(nameBytes));
+    put16(central + 32, 0);  // no comment
+    put16(central + 34, 0);  // disk
+    put16(central + 36, 0);  // internal attributes
+    put32(central + 38, 0);  // external attributes
+    put32(central + 42, offset);
+    std::memcpy(central + kCentralHeaderBytes, utf8.constData(), nameBytes);
+    ++state.entries;
     return succeeded();
 }
 
 Result<QByteArray> StoredZipWriter::finish() {
     State& state = *state_;
-    if (state.failed || state.zip == nullptr) return Error{texts::zipNotWritten()};
-    const int result = zipClose(state.zip, nullptr);
-    state.zip = nullptr;
+    if (state.failed) return Error{texts::zipNotWritten()};
     state.failed = true;  // spent
-    if (result != ZIP_OK || state.file.failed) return Error{texts::zipNotWritten()};
-    QByteArray archive = std::move(state.file.bytes);
-    archive.truncate(static_cast<qsizetype>(state.file.end));
+    const auto centralOffset = static_cast<std::uint32_t>(state.end);
+    const auto centralBytes = static_cast<std::size_t>(state.central.size());
+    char* out = state.reserve(centralBytes + kEndRecordBytes);
+    std::memcpy(out, state.central.constData(), centralBytes);
+    char* record = out + centralBytes;
+    put32(record, kEndSignature);
+    put16(record + 4, 0);  // this disk
+    put16(record + 6, 0);  // the central directory's disk
+    put16(record + 8, state.entries);
+    put16(record + 10, state.entries);
+    put32(record + 12, static_cast<std::uint32_t>(centralBytes));
+    put32(record + 16, centralOffset);
+    put16(record + 20, 0);  // no comment
+    state.end += centralBytes + kEndRecordBytes;
+    QByteArray archive = std::move(state.bytes);
+    archive.truncate(static_cast<qsizetype>(state.end));
     return archive;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace korvani {
@@ -22,7 +23,7 @@ std::uint32_t dosDateTime(const QDateTime& localTime);
 // Writes a ZIP archive of stored (uncompressed) entries into memory, one entry at a time,
 // so a caller can drop each entry's bytes once they are in. Headers: version needed 20,
 // made by 20 on host 0, flag 0x0800 only for names outside ASCII, no extra fields, data
-// descriptors, Zip64 records or comments. Built on minizip.
+// descriptors, Zip64 records or comments.
 class StoredZipWriter {
 public:
     // `expectedBytes` sizes the buffer once; the archive grows past it if needed.
@@ -33,6 +34,11 @@ public:
 
     // Appends one entry; `name` is stored in UTF-8.
     Status add(const QString& name, QByteArrayView data);
+    // Writes bytes [offset, offset + length) of an entry's data to `out`.
+    using Fill = std::function<void(std::uint64_t offset, char* out, std::size_t length)>;
+    // Appends one entry of `size` bytes that `fill` writes a slice at a time, so its data
+    // never needs a whole buffer of its own.
+    Status add(const QString& name, std::uint64_t size, const Fill& fill);
     // Writes the central directory and hands the archive over. The writer is spent after.
     Result<QByteArray> finish();
 

@@ -97,7 +97,7 @@ std::vector<TranslationEntry> buildTable() {
         {QStringLiteral("Essentia-Lizenz"), QStringLiteral("Essentia license")},
         {QStringLiteral("KeyFinder-Lizenz"), QStringLiteral("KeyFinder license")},
         // The ZIP writer's licence link: its name and "-Lizenz".
-        {QStringLiteral("minizip-Lizenz"), QStringLiteral("minizip license")},
+        {QStringLiteral("zlib-Lizenz"), QStringLiteral("zlib license")},
         // The About dialog's credits line comes with the dialog, whose wording fixes it.
         {QStringLiteral("Metadata-Lizenzen"), QStringLiteral("Metadata licenses")},
         {QStringLiteral("Analyse:"), QStringLiteral("Analysis:")},

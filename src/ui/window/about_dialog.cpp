@@ -74,7 +74,7 @@ AboutDialog::AboutDialog(QWidget* window, const QString& language) : QWidget(win
     layout->addSpacing(14);
     layout->addLayout(creditsLine(shown(texts::creditsAnalysis()), QStringLiteral("Essentia (AGPL-3.0), libKeyFinder (GPL-3.0)")));
     layout->addSpacing(4);
-    layout->addLayout(creditsLine(shown(texts::creditsZip()), QStringLiteral("minizip (Zlib)")));
+    layout->addLayout(creditsLine(shown(texts::creditsZip()), QStringLiteral("zlib (Zlib)")));
     layout->addSpacing(4);
     layout->addLayout(creditsLine(shown(texts::creditsMetadata()), QStringLiteral("FFmpeg (LGPL-2.1-or-later)")));
     layout->addSpacing(10);
@@ -110,7 +110,7 @@ AboutDialog::AboutDialog(QWidget* window, const QString& language) : QWidget(win
     } kLinks[] = {
         {shown(texts::essentiaLicence()), ":/licences/essentia.copyright"},
         {shown(texts::keyFinderLicence()), ":/licences/libkeyfinder.copyright"},
-        {shown(texts::zipWriterLicence()), ":/licences/minizip.copyright"},
+        {shown(texts::zipWriterLicence()), ":/licences/zlib.copyright"},
         {shown(texts::metadataLicences()), ":/licences/ffmpeg.copyright"},
     };
     for (const auto& link : kLinks) {

@@ -104,7 +104,7 @@ inline QString creditsZip() { return QStringLiteral("ZIP: "); }
 inline QString creditsMetadata() { return QStringLiteral("Metadaten: "); }
 inline QString essentiaLicence() { return QStringLiteral("Essentia-Lizenz"); }
 inline QString keyFinderLicence() { return QStringLiteral("KeyFinder-Lizenz"); }
-inline QString zipWriterLicence() { return QStringLiteral("minizip-Lizenz"); }
+inline QString zipWriterLicence() { return QStringLiteral("zlib-Lizenz"); }
 inline QString metadataLicences() { return QStringLiteral("Metadata-Lizenzen"); }
 
 }  // namespace korvani::texts

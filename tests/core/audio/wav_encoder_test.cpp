@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace korvani {
@@ -104,6 +105,50 @@ TEST(EncodeWav, ScalesClampsAndRoundsHalfUp) {
     ASSERT_TRUE(wav.ok());
     const auto written = samplesOf(*wav);
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(written[i], cases[i].written) << cases[i].sample;
+}
+
+// The file is written in packed blocks and may be asked for in pieces of any size (an
+// archive takes it a slice at a time): every piece must give the bytes of the whole, and
+// every sample, wherever it falls in a block or a lane, the value of the plain formula.
+TEST(EncodeWav, AnyPiecesGiveTheWholeFileAndEverySampleItsValue) {
+    std::vector<Samples> channels(2);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> level(-1.2f, 1.2f);
+    const float special[] = {1.0f, -1.0f, 0.0f, -0.0f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
+                             0.5f, -2.5f / 8388608, -0.5f / 8388608, 1.5f / 8388608};
+    for (int i = 0; i < 2500; ++i) {  // past two blocks of 1024 frames and a lane remainder
+        channels[0].push_back(i % 7 == 0 ? special[(i / 7) % std::size(special)] : level(random));
+        channels[1].push_back(i % 5 == 0 ? special[(i / 5) % std::size(special)] : level(random) * 0.5f);
+    }
+    const std::vector<ChannelView> views(channels.begin(), channels.end());
+    for (const double headroom : {0.0, -6.0}) {
+        SCOPED_TRACE(headroom);
+        const Result<WavWriter> writer = WavWriter::prepare(views, 44100, 3, headroom);
+        ASSERT_TRUE(writer.ok());
+        const QByteArray whole = writer->file();
+        ASSERT_EQ(static_cast<std::uint64_t>(whole.size()), writer->size());
+        EXPECT_EQ(whole, *encodeWav(views, 44100, 3, headroom));
+
+        const double gain = *exportGain(views, 3, headroom);
+        const std::vector<std::int32_t> written = samplesOf(whole);
+        ASSERT_EQ(written.size(), 2u * 2497u);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            double y = static_cast<double>(channels[i % 2][3 + i / 2]) * gain;
+            if (std::isnan(y)) y = 0;
+            y = std::clamp(y, -1.0, 1.0);
+            const auto expected = static_cast<std::int32_t>(std::floor(y * (y < 0 ? 8388608.0 : 8388607.0) + 0.5));
+            ASSERT_EQ(written[i], expected) << "sample " << i;
+        }
+
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}, std::size_t{65536}}) {
+            QByteArray pieces(whole.size(), '\xAA');
+            for (std::uint64_t at = 0; at < writer->size(); at += piece) {
+                const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(piece, writer->size() - at));
+                writer->write(at, pieces.data() + at, length);
+            }
+            EXPECT_EQ(pieces, whole) << "pieces of " << piece;
+        }
+    }
 }
 
 TEST(EncodeWav, HeadroomLowersThePeakToTheCeiling) {

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <minizip/zip.h>
+
+#include <cstring>
 #include <random>
 
 namespace korvani {
@@ -109,6 +112,80 @@ TEST(StoredZip, IndependentReadersAcceptEveryHeaderField) {
     EXPECT_EQ(end["commentLength"].toInt(), 0);
     EXPECT_TRUE(end["cdStartMatches"].toBool());
     EXPECT_TRUE(end["endsFile"].toBool());
+}
+
+// minizip's writer with the options that give the same header rules, as the program used it
+// before it wrote its archives itself: the two must agree to the byte.
+QByteArray minizipArchive(const QDateTime& written, const std::vector<Entry>& entries) {
+    struct Memory {
+        QByteArray bytes;
+        qint64 position = 0;
+    } memory;
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = [](voidpf opaque, const void*, int) -> voidpf { return opaque; };
+    functions.zread_file = [](voidpf, voidpf, void*, uLong) -> uLong { return 0; };
+    functions.zwrite_file = [](voidpf, voidpf stream, const void* data, uLong size) -> uLong {
+        auto* file = static_cast<Memory*>(stream);
+        if (file->position + static_cast<qint64>(size) > file->bytes.size())
+            file->bytes.resize(static_cast<qsizetype>(file->position + static_cast<qint64>(size)));
+        std::memcpy(file->bytes.data() + file->position, data, size);
+        file->position += static_cast<qint64>(size);
+        return size;
+    };
+    functions.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T {
+        return static_cast<ZPOS64_T>(static_cast<Memory*>(stream)->position);
+    };
+    functions.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+        auto* file = static_cast<Memory*>(stream);
+        const qint64 base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? file->position
+                            : origin == ZLIB_FILEFUNC_SEEK_END ? file->bytes.size()
+                                                               : 0;
+        file->position = base + static_cast<qint64>(offset);
+        return 0;
+    };
+    functions.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    functions.zerror_file = [](voidpf, voidpf) -> int { return 0; };
+    functions.opaque = &memory;
+    zipFile zip = zipOpen2_64(&memory, APPEND_STATUS_CREATE, nullptr, &functions);
+    for (const Entry& entry : entries) {
+        zip_fileinfo info{};
+        info.dosDate = dosDateTime(written);
+        const QByteArray name = entry.name.toUtf8();
+        zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, -MAX_WBITS,
+                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 20, static_cast<uLong>(entry.flags), 0);
+        zipWriteInFileInZip(zip, entry.data.constData(), static_cast<unsigned>(entry.data.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return memory.bytes;
+}
+
+TEST(StoredZip, SameBytesAsMinizipWithEntriesAddedWholeOrInSlices) {
+    const std::vector<Entry> entries = {
+        {"Loop_A-Minor_120BPM.wav", noise(200001, 3), 0},  // several slices, odd size
+        {QString::fromUtf8("Straße_C-Major_98.5BPM.wav"), noise(65536, 4), 0x0800},
+        {"empty.wav", QByteArray(), 0},
+        {QString::fromUtf8("ドラム_F#-Minor_140BPM.wav"), noise(1, 5), 0x0800},
+    };
+    const QDateTime written(QDate(2026, 12, 24), QTime(18, 30, 7));
+    const QByteArray expected = minizipArchive(written, entries);
+
+    StoredZipWriter whole(written);
+    for (const Entry& entry : entries) ASSERT_TRUE(whole.add(entry.name, entry.data).ok());
+    EXPECT_EQ(*whole.finish(), expected);
+
+    // Filled a slice at a time, straight into the archive, as the export writes its WAVs.
+    StoredZipWriter sliced(written, 1000);  // too small a size hint: it has to grow
+    for (const Entry& entry : entries) {
+        const QByteArray& data = entry.data;
+        ASSERT_TRUE(sliced.add(entry.name, static_cast<std::uint64_t>(data.size()),
+                               [&data](std::uint64_t offset, char* out, std::size_t length) {
+                                   ASSERT_LE(offset + length, static_cast<std::uint64_t>(data.size()));
+                                   std::memcpy(out, data.constData() + offset, length);
+                               })
+                        .ok());
+    }
+    EXPECT_EQ(*sliced.finish(), expected);
 }
 
 TEST(StoredZip, EmptyArchiveIsAnEndRecordOnly) {

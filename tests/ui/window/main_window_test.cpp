@@ -504,8 +504,8 @@ private slots:
         open();
         modal->showLicence(QStringLiteral(":/licences/essentia.copyright"));
         QVERIFY(modal->shownLicence().contains(QStringLiteral("Essentia")));
-        modal->showLicence(QStringLiteral(":/licences/minizip.copyright"));
-        QVERIFY(!modal->shownLicence().isEmpty());
+        modal->showLicence(QStringLiteral(":/licences/zlib.copyright"));
+        QVERIFY(modal->shownLicence().contains(QStringLiteral("zlib")));
     }
 
     // Every line of the card is laid out in full the first time it opens, before any licence
