@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Korvani developers
 // SPDX-License-Identifier: AGPL-3.0-or-later
 
-// Qt's own dialogs in the window's language: the chooser's buttons and labels, and the
-// question Qt asks before a save replaces a file.
+// Qt's own dialogs in the window's language: the buttons and labels of its open and save
+// dialogs (the window saves through Qt's; it chooses files with its own where the platform
+// has no chooser), and the question Qt asks before a save replaces a file.
 
 #include "shell/qt_translations.h"
 
