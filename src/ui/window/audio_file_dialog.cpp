@@ -159,6 +159,10 @@ bool AudioFileDialog::showFolder(const QString& path) {
         return false;
     }
     if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+    // Names the old folder's selection wrote would name other files here: they go with it.
+    if (!selectionPaths_.isEmpty() && fileName_->text() == selectionText_) fileName_->clear();
+    selectionText_.clear();
+    selectionPaths_.clear();
     folder_ = clean;
     if (watchable(folder_)) watcher_->addPath(folder_);
     fillLookIn();

@@ -187,9 +187,12 @@ private slots:
         auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookIn"));
         QVERIFY(lookIn != nullptr);
         QCOMPARE(lookIn->itemText(0), folder + "/sub");
+        clickRow(dialog, rowOf(dialog, "inner.wav"));
+        QCOMPARE(dialog->fileNameField()->text(), QStringLiteral("inner.wav"));
         lookIn->setFocus(Qt::TabFocusReason);
         QTest::keyClick(lookIn, Qt::Key_Down);
         QCOMPARE(dialog->folder(), folder);
+        QVERIFY(dialog->fileNameField()->text().isEmpty());  // the name the list wrote went with its folder
         QTreeView* list = dialog->list();
         const QRect sub = list->visualRect(list->model()->index(rowOf(dialog, "sub"), 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sub.center());  // a double-click's first half
