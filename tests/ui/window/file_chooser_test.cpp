@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QToolButton>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -227,6 +229,23 @@ private slots:
         QTest::keyClick(again->fileNameField(), Qt::Key_Escape);
         QVERIFY(!again->isVisible());
         QCOMPARE(opened.answers.size(), 1);
+    }
+
+    // Where the platform has a chooser of its own (ctest runs this case again under Xvfb with
+    // the GTK platform theme), that one is shown, with the filter written for it, and ours is
+    // not made.
+    void theDesktopsChooserWhereThereIsOne() {
+        if (QFileDialog probe; probe.layout() != nullptr) QSKIP("this platform has no chooser of its own");
+        QWidget window;
+        window.show();
+        DialogFileChooser chooser;
+        chooser.chooseAudioFiles(&window, [](const QStringList&) {});
+        QVERIFY(window.findChild<AudioFileDialog*>() == nullptr);
+        auto* dialog = window.findChild<QFileDialog*>(QStringLiteral("file-chooser"));
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->testAttribute(Qt::WA_DontShowOnScreen));  // Qt's own widget stays off the screen
+        QCOMPARE(dialog->nameFilters(), QStringList{audioNameFilter(ChooserKind::Desktop)});
+        dialog->reject();
     }
 
     // Its words in the window's language.
