@@ -138,12 +138,22 @@ bool gainSilences(std::span<const ChannelView> channels, std::size_t first, doub
     const double step = 0.5 / 8388608.0;
     const auto audibleAbove = static_cast<float>(step);
     const auto keptAbove = static_cast<float>(step / gain);
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::uint64_t remaining = 0;
+    for (const ChannelView& channel : channels) remaining += channel.size() - std::min(first, channel.size());
     std::uint64_t audible = 0, kept = 0;
     for (const ChannelView& channel : channels) {
-        for (std::size_t i = first; i < channel.size(); ++i) {
-            const float level = std::fabs(channel[i]);
-            audible += level >= audibleAbove;
-            kept += level >= keptAbove;
+        for (std::size_t at = first; at < channel.size(); at += kBlock) {
+            const std::size_t end = std::min(channel.size(), at + kBlock);
+            for (std::size_t i = at; i < end; ++i) {
+                const float level = std::fabs(channel[i]);
+                audible += level >= audibleAbove;
+                kept += level >= keptAbove;
+            }
+            remaining -= end - at;
+            // Decided once the rest of the track could not turn it round, even if every
+            // sample left sounded and none were kept: for music, after about a hundredth.
+            if (kept * 100 >= audible + remaining) return false;
         }
     }
     return kept * 100 < audible;

@@ -236,6 +236,28 @@ TEST(EncodeWav, HeadroomRefusesAGainThatWouldSilenceTheTrack) {
     }
 }
 
+// The count behind the refusal may stop early on long tracks once the rest could not change
+// it: a hundredth kept is the line, wherever in the track those samples lie.
+TEST(EncodeWav, HeadroomRefusalCountsTheWholeOfALongTrack) {
+    // A spike of 1000 at -6 dB keeps only samples of 1.2e-4 and more; 1e-5 still sounds.
+    const auto track = [](std::size_t keptSamples, bool keptAtTheEnd) {
+        Samples samples(300000);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = (i % 2 ? 1.0e-5f : -1.0e-5f);
+        for (std::size_t i = 0; i < keptSamples; ++i)
+            samples[keptAtTheEnd ? samples.size() - 2 - i : i] = (i % 2 ? 0.01f : -0.01f);
+        samples.back() = 1000.0f;
+        return samples;
+    };
+    struct Case { std::size_t kept; bool atTheEnd; bool refused; };
+    const Case cases[] = {{2000, false, true}, {2000, true, true}, {3500, false, false}, {3500, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kept << (c.atTheEnd ? " kept at the end" : " kept at the start"));
+        const Samples samples = track(c.kept, c.atTheEnd);
+        const std::vector<ChannelView> views{samples, samples};
+        EXPECT_EQ(!exportGain(views, 0, -6).ok(), c.refused);
+    }
+}
+
 TEST(EncodeWav, MetadataChunksStandBetweenFormatAndData) {
     const auto metadata = wavExportMetadata(QStringLiteral("universal"), 120, QStringLiteral("A Minor"),
                                             705600, 0, 44100, QStringLiteral("Song.wav"));
