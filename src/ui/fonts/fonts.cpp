@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 #include <QSet>
 
 namespace korvani::fonts {
@@ -21,7 +22,13 @@ bool registerAll() {
     bool all = true;
     QSet<QString> families;
     for (const QString& file : files) {
-        const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+        // The bytes where the program holds them: registered by name, Qt would copy each
+        // file out of the resource, and again for each face it opens.
+        const QResource resource(dir.filePath(file));
+        const int id = resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())))
+                           : QFontDatabase::addApplicationFont(dir.filePath(file));
         if (id < 0) {
             all = false;
             continue;
