@@ -3,9 +3,11 @@
 
 #include "session/about.h"
 #include "shell/shell_app.h"
+#include "ui/fonts/fonts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -57,6 +59,15 @@ int main(int argc, char* argv[]) {
 #ifdef KORVANI_EARLY_FONTCONFIG
     fontconfigSetUp.join();
 #endif
+    // The compiled-in fonts registered and the system's fonts listed (a tenth of the work
+    // before the first frame) on a thread, while the shell starts and the window's models
+    // are made: the font database is thread-safe, the shell's own loadFonts(), just before
+    // the window is made, waits for the registration, and a font looked up while the list
+    // is made waits for the list. Nothing on this thread looks up a font before then.
+    std::future<void> fontsRegistered = std::async(std::launch::async, [] {
+        korvani::fonts::loadFonts();
+        (void)QFontDatabase::families();
+    });
     QApplication::setApplicationName(QString::fromLatin1(korvani::kProgramName));
     QApplication::setApplicationVersion(korvani::programVersion());
     QApplication::setDesktopFileName(QStringLiteral("org.korvani.kvn"));

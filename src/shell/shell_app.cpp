@@ -145,7 +145,6 @@ void ShellApp::createWindow() {
     qtTranslations_ = installQtTranslations(language_);
     // Decided once, before the first text is made.
     setInterfaceLanguage(language_);
-    fonts::loadFonts();
     if (options_.preferences == nullptr) {
         ownPreferences_ = std::make_unique<SettingsPreferences>();
         options_.preferences = ownPreferences_.get();
@@ -170,6 +169,9 @@ void ShellApp::createWindow() {
     player_ = std::make_unique<Player>(*session_, std::move(makeOutput));
     const KeyNotation keySpelling = readKeyNotation(*options_.preferences);
 
+    // The window's first widget looks up the first font: main() may still be registering
+    // them on a thread, and this waits for it.
+    fonts::loadFonts();
     window_ = new MainWindow({*session_, *options_.chooser, exportFlow_.get(), keySpelling, programVersion(),
                               options_.preferences, player_.get(), startDragExport},
                              language_);

@@ -18,7 +18,8 @@ inline QString symbolsFilled() { return QStringLiteral("Korvani Symbols Filled")
 inline QString symbolsLight() { return QStringLiteral("Korvani Symbols Light"); }
 
 // Registers the compiled-in fonts with the application; true when every one loaded. Call after
-// the QGuiApplication exists; later calls return the first answer without loading again. The
+// the QGuiApplication exists, on any thread; later calls return the first answer without
+// loading again, and a call made while another thread registers them waits for it. The
 // executable must embed the fonts (CMake: korvani_embed_fonts(<target>)); they are under
 // :/fonts/, the product icon under :/brand/.
 bool loadFonts();
