@@ -87,6 +87,12 @@ void EditorPanel::ensureContent() {
     emit contentMade();
 }
 
+void EditorPanel::prepareContent() {
+    ensureContent();
+    content_->ensurePolished();
+    (void)content_->sizeHint();
+}
+
 QWidget* EditorPanel::buildEmpty(QWidget* body) {
     using namespace theme;
     auto* frame = new QWidget(body);

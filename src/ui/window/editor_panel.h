@@ -49,6 +49,9 @@ public:
     // The track editor's parts; asking for one makes the track editor (see contentMade).
     bool hasContent() const { return content_ != nullptr; }
     void ensureContent();
+    // Makes the track editor and measures it (styles, sizes and the fonts of its texts), so
+    // that the first track shows without that work; for an idle moment.
+    void prepareContent();
     Button* reanalyzeButton() { return (ensureContent(), reanalyze_); }
     Button* removeButton() { return (ensureContent(), remove_); }
     AnalysisCards* cards() { return (ensureContent(), cards_); }

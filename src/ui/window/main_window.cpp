@@ -75,7 +75,6 @@ MainWindow::MainWindow(WindowServices services, const QString& language, QWidget
     setBackground(this, colour::windowBackground);
     setAcceptDrops(true);  // drops outside the two zones are taken here and ignored
     exitAfterFirstPaint_ = qEnvironmentVariableIsSet("KORVANI_EXIT_AFTER_FIRST_PAINT");
-    if (exitAfterFirstPaint_) qApp->installEventFilter(this);
 
     popups_ = new PopupManager(this);
     header_ = new HeaderBar(this);
@@ -413,13 +412,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         editor_->transport()->playButton()->click();
         return true;
     }
-    // The start-up benchmark's end point: the first paint of anything in the window. The
-    // regions cover the window, so it may never paint itself; the exit waits until this
-    // paint round, all regions included, has reached the screen.
-    if (exitAfterFirstPaint_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+    // The first paint of anything in the window (the regions cover the window, so it may
+    // never paint itself); what is queued here runs once this paint round, all regions
+    // included, has reached the screen.
+    if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
-        exitAfterFirstPaint_ = false;
-        QTimer::singleShot(0, [] { std::_Exit(0); });
+        painted_ = true;
+        // The start-up benchmark's end point.
+        if (exitAfterFirstPaint_) QTimer::singleShot(0, [] { std::_Exit(0); });
+        // The track editor, which the first frame does not show, is made right after it,
+        // long before a first track can arrive (made with that track, it was the longest
+        // stall of an import).
+        QTimer::singleShot(0, editor_, &EditorPanel::prepareContent);
     }
     return false;
 }

@@ -111,6 +111,7 @@ private:
     bool renderPending_ = false;
     QString renderedTrack_;  // the track the editor showed last
     bool exitAfterFirstPaint_ = false;
+    bool painted_ = false;  // the window's first paint has begun
 };
 
 }  // namespace korvani

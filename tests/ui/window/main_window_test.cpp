@@ -149,8 +149,10 @@ private slots:
         QVERIFY(!f.find<QAbstractButton>("export-all")->isEnabled());
         QCOMPARE(f.find<QAbstractButton>("export-all")->text(), QStringLiteral("Session als ZIP"));
         QVERIFY(f.find<QWidget>("editor-empty")->isVisible());
-        // The track editor is made with the first track: nothing of it shows before.
-        QVERIFY(f.window->findChild<QWidget*>(QStringLiteral("editor-content")) == nullptr);
+        // The track editor is made after the first frame (or with the first track); it
+        // does not show before a track does.
+        const auto* content = f.window->findChild<QWidget*>(QStringLiteral("editor-content"));
+        QVERIFY(content == nullptr || !content->isVisible());
         QVERIFY(!f.find<QWidget>("toast")->isVisible());
         QVERIFY(!f.window->aboutDialog()->isVisible());
     }
