@@ -3,35 +3,58 @@
 
 #include "playback/rtaudio_output.h"
 #include "playback/playback_texts.h"
+#include "playback/sound_device.h"
 
-#include <rtaudio/RtAudio.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 namespace korvani {
 
 namespace {
 
-constexpr unsigned kChannels = 2;
-
-QString errorText(const RtAudioError& error) { return QString::fromStdString(error.getMessage()).trimmed(); }
-
-// PulseAudio when this RtAudio has it (it paces a stream the way a sound card does), else
-// whatever RtAudio picks.
-RtAudio::Api preferredApi() {
-    std::vector<RtAudio::Api> apis;
-    RtAudio::getCompiledApi(apis);
-    return std::find(apis.begin(), apis.end(), RtAudio::LINUX_PULSE) != apis.end() ? RtAudio::LINUX_PULSE
-                                                                                   : RtAudio::UNSPECIFIED;
+// The module lies next to the program: in the build tree and in the installed version folder.
+std::string modulePath() {
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) return kSoundDeviceModule;
+    return (program.parent_path() / kSoundDeviceModule).string();
 }
 
-// Once a stream is open, RtAudio reports its failures here instead of throwing, which on its
-// own audio thread would end the program. It has already aborted the stream by then; the
-// next resume finds it stopped and starts it again or says why not.
-void streamFailed(RtAudioError::Type, const std::string&) {}
+// Opened once, by whichever of preloadSoundDevice() and the first open() comes first; never
+// closed, as the sound systems' libraries are not made to be unloaded. Null when the module or
+// its entry point is missing.
+MakeSoundDevice loadedModule() {
+    static std::once_flag once;
+    static MakeSoundDevice make = nullptr;
+    std::call_once(once, [] {
+        // Local: the module's RtAudio and sound libraries serve only its own lookups.
+        void* module = dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module != nullptr) make = reinterpret_cast<MakeSoundDevice>(dlsym(module, kMakeSoundDeviceSymbol));
+    });
+    return make;
+}
+
+Error failureOf(const SoundDeviceStatus& status) {
+    using Kind = SoundDeviceStatus::Kind;
+    switch (status.kind) {
+    case Kind::noDevice: return Error{texts::noAudioOutputDevice()};
+    case Kind::noStereoDevice: return Error{texts::noStereoOutputDevice()};
+    case Kind::refusedRate: return Error{texts::outputRefusedRate()};
+    case Kind::didNotStart: return Error{texts::outputDidNotStart()};
+    case Kind::deviceError:
+        return Error{QString::fromStdString(status.message).trimmed(), FailureKind::Verbatim};
+    case Kind::failure:
+    case Kind::ok: break;
+    }
+    return Error{QString::fromLocal8Bit(status.message.c_str()), FailureKind::Verbatim};
+}
 
 // A stream that starts takes a whole queue of blocks as fast as they can be rendered and
 // only then one block at a time. A source started during that burst begins after the
@@ -56,78 +79,61 @@ void waitForSteadyClock(const AudioEngine& engine) {
 
 }  // namespace
 
-int RtAudioOutput::callback(void* output, void*, unsigned frames, double, unsigned, void* user) {
-    static_cast<AudioEngine*>(user)->render(static_cast<float*>(output), static_cast<int>(frames));
-    return 0;
+void preloadSoundDevice() {
+    std::thread([] { (void)loadedModule(); }).detach();
+}
+
+void RtAudioOutput::render(float* output, unsigned frames, void* user) {
+    static_cast<AudioEngine*>(user)->render(output, static_cast<int>(frames));
 }
 
 Result<std::unique_ptr<RtAudioOutput>> RtAudioOutput::open(const RtAudioSettings& settings) {
+    const MakeSoundDevice make = loadedModule();
+    if (make == nullptr) return Error{texts::noAudioOutput()};
     std::unique_ptr<RtAudioOutput> output(new RtAudioOutput);
-    try {
-        output->device_ = std::make_unique<RtAudio>(preferredApi());
-        RtAudio& device = *output->device_;
-        device.showWarnings(false);
-        if (device.getDeviceCount() == 0) return Error{texts::noAudioOutputDevice()};
-        RtAudio::StreamParameters parameters;
-        parameters.deviceId = device.getDefaultOutputDevice();
-        parameters.nChannels = kChannels;
-        const RtAudio::DeviceInfo info = device.getDeviceInfo(parameters.deviceId);
-        if (!info.probed || info.outputChannels < kChannels) return Error{texts::noStereoOutputDevice()};
-        unsigned rate = settings.sampleRate;
-        if (rate == 0) rate = info.preferredSampleRate != 0 ? info.preferredSampleRate : 48000;
+    SoundDeviceStatus status;
+    output->device_.reset(make(&status));
+    if (!output->device_) return failureOf(status);
+    SoundDevice& device = *output->device_;
+    unsigned rate = settings.sampleRate;
+    unsigned preferred = 0;
+    if (status = device.probeDefaultOutput(preferred); !status) return failureOf(status);
+    if (rate == 0) rate = preferred != 0 ? preferred : 48000;
 
-        // The engine exists before the stream, so the first callback finds it.
+    // The engine exists before the stream, so the first callback finds it.
+    try {
         output->engine_ = std::make_unique<AudioEngine>(static_cast<int>(rate));
-        RtAudio::StreamOptions options;
-        options.numberOfBuffers = settings.numberOfBuffers;
-        options.streamName = "Korvani";
-        unsigned bufferFrames = settings.bufferFrames;
-        device.openStream(&parameters, nullptr, RTAUDIO_FLOAT32, rate, &bufferFrames, &RtAudioOutput::callback,
-                          output->engine_.get(), &options, &streamFailed);
-        if (device.getStreamSampleRate() != rate) {
-            device.closeStream();
-            return Error{texts::outputRefusedRate()};
-        }
-        // Some backends report no latency; their queue of buffers is the least there is.
-        const long reported = device.getStreamLatency();
-        const double frames = reported > 0 ? static_cast<double>(reported)
-                                           : static_cast<double>(bufferFrames) * std::max(1u, settings.numberOfBuffers);
-        output->engine_->setOutputLatency(frames / rate);
-        // Two callbacks' worth: the one being rendered when the command is sent, and the next.
-        output->startLead_ = 2.0 * static_cast<double>(bufferFrames) / rate;
-        device.startStream();
-        if (!device.isStreamRunning()) return Error{texts::outputDidNotStart()};
-        waitForSteadyClock(*output->engine_);
-    } catch (const RtAudioError& error) {
-        return Error{errorText(error), FailureKind::Verbatim};
     } catch (const std::exception& error) {
         return Error{QString::fromLocal8Bit(error.what()), FailureKind::Verbatim};
     }
+    SoundStreamOpened opened;
+    if (status = device.openStream({rate, settings.bufferFrames, settings.numberOfBuffers, &RtAudioOutput::render,
+                                    output->engine_.get()},
+                                   opened);
+        !status)
+        return failureOf(status);
+    // Some backends report no latency; their queue of buffers is the least there is.
+    const double frames = opened.latencyFrames > 0
+                              ? static_cast<double>(opened.latencyFrames)
+                              : static_cast<double>(opened.bufferFrames) * std::max(1u, settings.numberOfBuffers);
+    output->engine_->setOutputLatency(frames / rate);
+    // Two callbacks' worth: the one being rendered when the command is sent, and the next.
+    output->startLead_ = 2.0 * static_cast<double>(opened.bufferFrames) / rate;
+    if (status = device.startStream(); !status) return failureOf(status);
+    waitForSteadyClock(*output->engine_);
     return output;
 }
 
 RtAudioOutput::~RtAudioOutput() {
-    if (!device_) return;
-    try {
-        if (device_->isStreamRunning()) device_->stopStream();
-        if (device_->isStreamOpen()) device_->closeStream();
-    } catch (const RtAudioError&) {
-        // Closing a stream whose server went away: nothing left to do.
-    }
-    // The stream is closed, so no callback uses the engine any more.
+    // Stops and closes the stream first, so no callback uses the engine any more.
     device_.reset();
 }
 
 Status RtAudioOutput::resume() {
-    try {
-        if (!device_->isStreamOpen()) return Error{texts::outputClosed()};
-        if (!device_->isStreamRunning()) {
-            device_->startStream();
-            if (!device_->isStreamRunning()) return Error{texts::outputDidNotStart()};
-            waitForSteadyClock(*engine_);
-        }
-    } catch (const RtAudioError& error) {
-        return Error{errorText(error), FailureKind::Verbatim};
+    if (!device_->streamOpen()) return Error{texts::outputClosed()};
+    if (!device_->streamRunning()) {
+        if (const SoundDeviceStatus status = device_->startStream(); !status) return failureOf(status);
+        waitForSteadyClock(*engine_);
     }
     return succeeded();
 }

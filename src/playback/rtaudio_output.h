@@ -8,9 +8,9 @@
 
 #include <memory>
 
-class RtAudio;
-
 namespace korvani {
+
+class SoundDevice;
 
 struct RtAudioSettings {
     unsigned bufferFrames = 512;   // frames per callback: about 43 ms queued at 48 kHz, enough to
@@ -22,11 +22,13 @@ struct RtAudioSettings {
 // The sound device through RtAudio (PulseAudio where it is available): a stereo float
 // stream whose callback renders the engine's blocks. The engine runs at the stream's rate
 // and its play head is held back by the stream's latency, so what the window shows is what
-// is heard.
+// is heard. RtAudio itself is in the program's module (sound_device.h), opened on the
+// first call of open() or preloadSoundDevice().
 class RtAudioOutput final : public AudioOutput {
 public:
     // Opens and starts the default output device. Fails with RtAudio's text when there is
-    // no device or the stream cannot be opened.
+    // no device or the stream cannot be opened, and as "no audio output" when the module
+    // cannot be loaded.
     static Result<std::unique_ptr<RtAudioOutput>> open(const RtAudioSettings& settings = {});
     ~RtAudioOutput() override;
     RtAudioOutput(const RtAudioOutput&) = delete;
@@ -42,11 +44,15 @@ public:
 
 private:
     RtAudioOutput() = default;
-    static int callback(void* output, void* input, unsigned frames, double streamTime, unsigned status, void* user);
+    static void render(float* output, unsigned frames, void* user);
 
-    std::unique_ptr<RtAudio> device_;
+    std::unique_ptr<SoundDevice> device_;
     std::unique_ptr<AudioEngine> engine_;
     double startLead_ = 0.0;
 };
+
+// Loads the RtAudio module and the sound systems' libraries on a thread of its own, so that
+// the first open() need not; a later call, or an open() meanwhile, waits for that one load.
+void preloadSoundDevice();
 
 }  // namespace korvani

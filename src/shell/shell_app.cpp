@@ -159,7 +159,8 @@ void ShellApp::createWindow() {
     exportFlow_ = std::make_unique<ExportFlow>(*session_, *saveFlow_, *options_.preferences);
     // The device is opened on the first play, not at start.
     Player::OutputFactory makeOutput = options_.makeOutput;
-    if (!makeOutput) {
+    const bool soundDevice = !makeOutput;
+    if (soundDevice) {
         makeOutput = []() -> Result<std::unique_ptr<AudioOutput>> {
             Result<std::unique_ptr<RtAudioOutput>> opened = RtAudioOutput::open();
             if (!opened) return opened.error();
@@ -179,6 +180,9 @@ void ShellApp::createWindow() {
     (void)startJob([](std::stop_token) { pruneDragExports(dragExportFolder(), QDateTime::currentDateTime()); });
     window_->setAttribute(Qt::WA_DeleteOnClose);
     connect(saveFlow_.get(), &SaveFlow::notice, window_, &MainWindow::showNotice);
+    // The sound device's libraries load beside the first moments of the window, so the
+    // first play need not wait for them.
+    if (soundDevice) connect(window_, &MainWindow::firstFramePainted, this, [] { preloadSoundDevice(); });
     steps_.append(QStringLiteral("window"));
     if (options_.setWindowIcon) options_.setWindowIcon();
     window_->show();

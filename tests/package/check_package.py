@@ -90,8 +90,8 @@ with tempfile.TemporaryDirectory(prefix="korvani-package-") as work:
     else:
         with tarfile.open(archive) as tar:
             names = tar.getnames()
-            if names != ["korvani"]:
-                problems.append(f"update archive: members {names}, expected ['korvani']")
+            if names != ["korvani", "korvani-rtaudio.so"]:
+                problems.append(f"update archive: members {names}, expected ['korvani', 'korvani-rtaudio.so']")
             member = tar.getmember("korvani") if "korvani" in names else None
             if member is not None:
                 packaged = tarfile.open(fileobj=io.BytesIO(listing)).extractfile("./" + program)

@@ -420,6 +420,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         painted_ = true;
         // The start-up benchmark's end point.
         if (exitAfterFirstPaint_) QTimer::singleShot(0, [] { std::_Exit(0); });
+        QTimer::singleShot(0, this, &MainWindow::firstFramePainted);
         // The track editor, which the first frame does not show, is made right after it,
         // long before a first track can arrive (made with that track, it was the longest
         // stall of an import).

@@ -72,6 +72,11 @@ public:
     LoopPreview* loopPreview() const { return preview_; }
     LoopOverlayView* loopOverlay() const { return overlay_; }
 
+signals:
+    // Right after the window's first paint round has reached the screen: work the first
+    // frame does not need can begin.
+    void firstFramePainted();
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
