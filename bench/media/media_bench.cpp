@@ -18,12 +18,28 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
 
 using namespace korvani;
+
+// In a fresh process, its peak started afresh at the current resident size: how far the
+// peak rose in bytes while `import` ran, or nothing when it did not end as it should.
+std::optional<double> peakRiseInChild(const std::function<bool()>& import) {
+    const auto rise = bench::measureInChild([&import] {
+        bench::resetPeakMemory();
+        const std::int64_t before = bench::statusKb("VmRSS:");
+        const bool asExpected = import();
+        const std::int64_t peak = bench::statusKb("VmHWM:");
+        return asExpected ? std::vector<double>{static_cast<double>(peak - before) * 1024.0} : std::vector<double>{};
+    });
+    if (!rise || rise->size() != 1) return std::nullopt;
+    return rise->front();
+}
 
 QString benchDir() {
     const QString dir = QStringLiteral(KORVANI_BENCH_TMP);
@@ -106,20 +122,15 @@ void BM_ImportPeakMemoryTwentyMinutes(benchmark::State& state) {
     const double decodedBytes = 1200.0 * 48000 * 2 * 4;
     double peakRise = 0;
     for (auto _ : state) {
-        // A fresh process, its peak started afresh at the current resident size.
-        const auto rise = bench::measureInChild([&path] {
-            bench::resetPeakMemory();
-            const std::int64_t before = bench::statusKb("VmRSS:");
+        const auto rise = peakRiseInChild([&path] {
             // Past the session's memory: what is measured is the decoder, not the limit.
-            auto imported = importFile(SourceFile::fromPath(path), std::numeric_limits<std::uint64_t>::max());
-            const std::int64_t peak = bench::statusKb("VmHWM:");
-            return imported ? std::vector<double>{static_cast<double>(peak - before) * 1024.0} : std::vector<double>{};
+            return importFile(SourceFile::fromPath(path), std::numeric_limits<std::uint64_t>::max()).ok();
         });
-        if (!rise || rise->size() != 1) {
+        if (!rise) {
             state.SkipWithError("import failed");
             return;
         }
-        peakRise = rise->front();
+        peakRise = *rise;
     }
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["decoded_MB"] = decodedBytes / 1e6;
@@ -155,21 +166,16 @@ void BM_ImportPeakMemoryRefusingABomb(benchmark::State& state) {
     const double limitBytes = static_cast<double>(kSessionAudioBytes);
     double peakRise = 0;
     for (auto _ : state) {
-        const auto rise = bench::measureInChild([&path] {
-            bench::resetPeakMemory();
-            const std::int64_t before = bench::statusKb("VmRSS:");
-            auto imported = importFile(SourceFile::fromPath(path));
-            const std::int64_t peak = bench::statusKb("VmHWM:");
+        const auto rise = peakRiseInChild([&path] {
+            const auto imported = importFile(SourceFile::fromPath(path));
             // Refused, with the session's message: anything else is a failed run.
-            return !imported && imported.message().startsWith(QStringLiteral("Session-Speicher voll"))
-                       ? std::vector<double>{static_cast<double>(peak - before) * 1024.0}
-                       : std::vector<double>{};
+            return !imported && imported.message().startsWith(QStringLiteral("Session-Speicher voll"));
         });
-        if (!rise || rise->size() != 1) {
+        if (!rise) {
             state.SkipWithError("the bomb was not refused as session memory");
             return;
         }
-        peakRise = rise->front();
+        peakRise = *rise;
     }
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["limit_MB"] = limitBytes / 1e6;

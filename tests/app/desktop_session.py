@@ -62,14 +62,25 @@ def run_script(run, usage, programs=1):
     return 0
 
 
+def centre(tree, node):
+    """The middle of a node on the screen."""
+    box = node.queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def click_centre(desktop, tree, node):
+    """A real pointer click in the middle of a node."""
+    x, y = centre(tree, node)
+    desktop.xdotool("mousemove", str(x), str(y), "click", "1")
+
+
 def type_tempo(desktop, tree, text):
     """Clicks into the editor's tempo field (its one editable field), selects what it holds
     and types `text` key by key; returns the field's node."""
     fields = [n for n in tree.find_all("text") if n.getState().contains(tree.pyatspi.STATE_EDITABLE)]
     if len(fields) != 1:
         raise Failure(f"expected one editable field (the tempo) in the editor, found {len(fields)}")
-    box = fields[0].queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
-    desktop.xdotool("mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
+    click_centre(desktop, tree, fields[0])
     desktop.xdotool("key", "ctrl+a")
     desktop.xdotool("type", "--delay", "40", text)
     return fields[0]
@@ -135,6 +146,13 @@ def missing_tools():
     except ImportError:
         missing.append("pyatspi (python3-pyatspi, run with /usr/bin/python3)")
     return missing
+
+
+def require_tools(extra=()):
+    """Fails naming every tool the run needs and this machine lacks: the desktop's and `extra`."""
+    missing = missing_tools() + [tool for tool in extra if shutil.which(tool) is None]
+    if missing:
+        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
 
 
 def _stop_group(process, grace=5.0):

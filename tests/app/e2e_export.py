@@ -14,7 +14,6 @@ import hashlib
 import json
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
@@ -22,8 +21,8 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (Desktop, Failure, close_and_expect_clean_exit, WINDOW_TITLE, answer_file_dialog,  # noqa: E402
-                             missing_tools, run_script, wait_for)
+from desktop_session import (Desktop, Failure, centre, close_and_expect_clean_exit, WINDOW_TITLE,  # noqa: E402
+                             answer_file_dialog, require_tools, run_script, wait_for)
 from e2e_window import add_and_analyse, label_texts, start_program, step  # noqa: E402
 
 EXPORT_TIMEOUT = 120
@@ -243,11 +242,6 @@ def wait_saved(tree, program, path, notice):
                       f"program errors:\n{program.errors()}") from None
 
 
-def centre(tree, node):
-    box = node.queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
-    return box.x + box.width // 2, box.y + box.height // 2
-
-
 def drag_row_onto_drop_zone(desktop, tree, program, home, row_name):
     """Pulls a row out and drops it on the window's own drop zone, as a user dragging an
     export towards a DAW might drop it back by mistake; returns the dragged file's bytes."""
@@ -276,9 +270,7 @@ def drag_row_onto_drop_zone(desktop, tree, program, home, row_name):
 
 
 def run(executable, cli_executable):
-    missing = missing_tools() + [tool for tool in ("ffmpeg", "unzip") if shutil.which(tool) is None]
-    if missing:
-        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    require_tools(("ffmpeg", "unzip"))
     with tempfile.TemporaryDirectory(prefix="kvn-export-") as work, Desktop() as desktop:
         files = make_fixtures(work)
         names = [os.path.basename(f) for f in files]

@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import close_and_expect_clean_exit, Desktop, Failure, missing_tools, run_script  # noqa: E402
+from desktop_session import close_and_expect_clean_exit, Desktop, Failure, require_tools, run_script  # noqa: E402
 from e2e_window import EXIT_TIMEOUT, add_and_analyse, start_program, step  # noqa: E402
 
 BUSY = ("Wartet", "Audio wird", "Analyse", "Abschnitt", "Tonart gegenprüfen")
@@ -63,9 +63,7 @@ def settled(meta):
 
 
 def run(executable):
-    missing = missing_tools()
-    if missing:
-        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    require_tools()
     with tempfile.TemporaryDirectory(prefix="kvn-hostile-") as work, Desktop() as desktop:
         paths = make_fixtures(work)
         home = desktop.private_folder("user", work)

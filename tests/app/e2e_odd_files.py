@@ -22,8 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (Accessibility, close_and_expect_clean_exit, Desktop, Failure, missing_tools,  # noqa: E402
-                             run_script, wait_for)
+from desktop_session import (Accessibility, click_centre, close_and_expect_clean_exit, Desktop, Failure,  # noqa: E402
+                             require_tools, run_script, wait_for)
 from e2e_window import (EXIT_TIMEOUT, START_TIMEOUT, add_through_chooser, label_texts,  # noqa: E402
                         start_program, step)
 
@@ -43,18 +43,13 @@ def row_labels(tree, name):
     return None if row is None else label_texts(tree, row)
 
 
-def click_node(desktop, tree, node):
-    box = node.queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
-    desktop.xdotool("mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
-
-
 def pick_odd_name(desktop, tree, folder, language, shot):
     """Opens the chooser with a pointer click on the add button, types the folder into its
     file-name field (Return shows the folder), clicks the odd name in the list and then Open."""
     words = CHOOSER[language]
     main = wait_for("the main window", lambda: tree.top_level(name="Korvani"), START_TIMEOUT)[0]
     add = wait_for(f'the button "{words["add"]}"', lambda: tree.find("push button", words["add"], root=main), 30)
-    click_node(desktop, tree, add)
+    click_centre(desktop, tree, add)
     dialog = wait_for("the file chooser", lambda: tree.top_level(role="dialog"), 30)[0]
     wait_for(f'keyboard focus on "{dialog.name}"', lambda: desktop.focused_window_name() == dialog.name, 30)
     desktop.xdotool("key", "ctrl+a")
@@ -66,7 +61,7 @@ def pick_odd_name(desktop, tree, folder, language, shot):
     item = wait_for(f"{ODD_SHOWN!r} in the chooser's list", odd_item, 30)[0]
     if tree.top_level(role="dialog") == []:
         raise Failure("the chooser closed on a folder's path instead of showing the folder")
-    click_node(desktop, tree, item)
+    click_centre(desktop, tree, item)
     editable = tree.pyatspi.STATE_EDITABLE
     wait_for(f"the file-name field to read {ODD_SHOWN!r}",
              lambda: [n for n in tree.nodes(dialog) if n.getRoleName() == "text" and n.getState().contains(editable)
@@ -77,7 +72,7 @@ def pick_odd_name(desktop, tree, folder, language, shot):
     button = [n for n in tree.nodes(dialog) if n.getRoleName() == "push button" and n.name == words["open"]]
     if not button:
         raise Failure(f'no button "{words["open"]}" in the chooser: {sorted({n.name for n in tree.nodes(dialog)})}')
-    click_node(desktop, tree, button[0])
+    click_centre(desktop, tree, button[0])
     wait_for("the chooser to close", lambda: not tree.top_level(role="dialog"), 30)
 
 
@@ -92,15 +87,13 @@ def odd_name_is_analysed(desktop, tree, language):
         raise Failure(f"the row of {ODD_SHOWN!r} was not decoded: {labels}")
     print(f"   {ODD_SHOWN!r}: {labels}")
     # Selected with the pointer, the editor's heading reads the name without its extension.
-    click_node(desktop, tree, tree.find("push button", ODD_SHOWN))
+    click_centre(desktop, tree, tree.find("push button", ODD_SHOWN))
     heading = ODD_SHOWN[:-len(".wav")]
     wait_for(f"the editor's heading {heading!r}", lambda: tree.find("label", heading) is not None, 30)
 
 
 def run(executable):
-    missing = missing_tools()
-    if missing:
-        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    require_tools()
     with tempfile.TemporaryDirectory(prefix="kvn-odd-") as work, Desktop() as desktop:
         pipe = os.path.join(work, "pipe.wav")
         os.mkfifo(pipe)

@@ -21,14 +21,13 @@ Usage: /usr/bin/python3 e2e_playback.py PATH/TO/korvani
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import close_and_expect_clean_exit, Desktop, Failure, missing_tools, run_script, type_tempo, wait_for  # noqa: E402
+from desktop_session import close_and_expect_clean_exit, Desktop, Failure, require_tools, run_script, type_tempo, wait_for  # noqa: E402
 from e2e_window import add_and_analyse, label_texts, row_meta, start_program, step  # noqa: E402
 
 RATE = 48000
@@ -419,9 +418,7 @@ def set_tempo(desktop, tree, text):
 
 
 def run(executable):
-    missing = missing_tools() + [tool for tool in SOUND_TOOLS if shutil.which(tool) is None]
-    if missing:
-        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    require_tools(SOUND_TOOLS)
     numpy()
     with tempfile.TemporaryDirectory(prefix="kvn-e2e-play-") as work, Desktop() as desktop:
         track = make_track(os.path.join(work, TRACK_NAME))

@@ -22,15 +22,14 @@ Usage: /usr/bin/python3 e2e_pointer.py PATH/TO/korvani
 """
 
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import close_and_expect_clean_exit, Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, wait_for  # noqa: E402
+from desktop_session import close_and_expect_clean_exit, Desktop, Failure, WINDOW_TITLE, require_tools, run_script, wait_for  # noqa: E402
 from desktop_session import Accessibility  # noqa: E402
-from e2e_window import label_texts, row_meta, start_program, step  # noqa: E402
+from e2e_window import EXIT_TIMEOUT, label_texts, row_meta, start_program, step  # noqa: E402
 import e2e_playback  # noqa: E402
 from e2e_playback import (BUSY_META, RATE, SAMPLE_ZERO, SOUND_TOOLS, TRACK_NAME,  # noqa: E402
                           SoundServer, check_playback_start, make_track, measured, numpy)
@@ -52,7 +51,6 @@ TEXTS = {
 T = dict(TEXTS["de"])
 ACCEPT = ("Öffnen", "Open", "&Öffnen", "&Open")
 DEVICE_BLOCK = 512  # frames the program asks the device for per callback (about 11 ms at 48 kHz)
-EXIT_TIMEOUT = 60
 
 
 def extents(tree, node):
@@ -165,9 +163,7 @@ def longest_gap(rec, start, end):
 
 
 def run(executable):
-    missing = missing_tools() + [tool for tool in SOUND_TOOLS if shutil.which(tool) is None]
-    if missing:
-        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    require_tools(SOUND_TOOLS)
     numpy()
     with tempfile.TemporaryDirectory(prefix="kvn-e2e-pointer-") as work, Desktop() as desktop:
         path = os.path.join(work, TRACK_NAME)

@@ -22,9 +22,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (Accessibility, Desktop, Failure, WINDOW_TITLE, answer_file_dialog,  # noqa: E402
-                             missing_tools, run_script, wait_for)
+                             centre, click_centre, require_tools, run_script, wait_for)
+from e2e_window import START_TIMEOUT, step  # noqa: E402
 
-START_TIMEOUT = 60
 ANALYSIS_TIMEOUT = 400
 TONE = ("0.15*sin(2*PI*110*t)+0.15*sin(2*PI*220*t)+0.12*sin(2*PI*261.63*t)+0.12*sin(2*PI*329.63*t)"
         "+0.5*exp(-60*mod(t,0.5))*sin(2*PI*1000*t)")
@@ -38,10 +38,6 @@ WORDS = {
     "en": {"add": "Add track", "profile": "Choose target DAW", "details": "Closest and harmonically compatible keys",
            "about": "About & licenses", "waiting": "Waiting for analysis", "ready": "11 ready"},
 }
-
-
-def step(text):
-    print(f"-- {text}", flush=True)
 
 
 def make_fixtures(folder):
@@ -113,21 +109,11 @@ def check_language(leaks_tool, language, state, texts, data):
         raise Failure(f"{language} window, {state}: texts in the other language:\n  " + "\n  ".join(sorted(set(bad))))
 
 
-def centre(tree, node):
-    box = node.queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
-    return box.x + box.width // 2, box.y + box.height // 2
-
-
-def click(desktop, tree, node):
-    x, y = centre(tree, node)
-    desktop.xdotool("mousemove", str(x), str(y), "click", "1")
-
-
 def add_files(desktop, tree, words, paths):
     """All files at once through the chooser: its file-name field takes quoted names."""
     main = wait_for("the main window", lambda: tree.top_level(name=WINDOW_TITLE), START_TIMEOUT)[0]
     button = wait_for(f'the button "{words["add"]}"', lambda: tree.find("push button", words["add"], root=main), 30)
-    click(desktop, tree, button)
+    click_centre(desktop, tree, button)
     answer_file_dialog(desktop, tree, " ".join(f'"{p}"' for p in paths), "the file chooser")
 
 
@@ -180,7 +166,7 @@ def english_names(desktop, tree, program, home, names):
 
     for name in NAMED_LIKE_TEXTS:
         base = name.rsplit(".", 1)[0]
-        click(desktop, tree, tree.find("push button", name))
+        click_centre(desktop, tree, tree.find("push button", name))
         heading = wait_for(f"the heading {base!r}", lambda: tree.find("label", base), 30)
         export = wait_for(f"the export name of {name}",
                           lambda: [n for n in tree.find_all("label") if n.name.startswith(base + "_")
@@ -265,9 +251,7 @@ def one_language(desktop, executable, leaks_tool, language, work, paths):
 
 
 def run(executable, leaks_tool):
-    missing = missing_tools() + (["ffmpeg"] if subprocess.run(["which", "ffmpeg"], capture_output=True).returncode else [])
-    if missing:
-        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    require_tools(("ffmpeg",))
     with tempfile.TemporaryDirectory(prefix="kvn-texts-") as work, Desktop() as desktop:
         paths = make_fixtures(work)
         for language in ("en", "de"):

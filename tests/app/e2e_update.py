@@ -18,7 +18,6 @@ import base64
 import http.server
 import json
 import os
-import shutil
 import ssl
 import subprocess
 import sys
@@ -28,7 +27,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, missing_tools, run_script, wait_for  # noqa: E402
+from desktop_session import Accessibility, Desktop, Failure, WINDOW_TITLE, require_tools, run_script, wait_for  # noqa: E402
 from e2e_window import label_texts, start_program, step  # noqa: E402
 
 NEW_VERSION = "1.2.0"
@@ -252,9 +251,7 @@ def quit_while_the_server_waits(desktop, executable, work, server, key):
 
 
 def run(build, executable):
-    missing = missing_tools() + [tool for tool in ("openssl", "minisign", "cmake") if shutil.which(tool) is None]
-    if missing:
-        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    require_tools(("openssl", "minisign", "cmake"))
     with tempfile.TemporaryDirectory(prefix="kvn-update-") as work, Desktop() as desktop:
         public_key, secret = minisign_key(work)
         archive, signature = signed_archive(work, executable, secret)

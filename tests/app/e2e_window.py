@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (Accessibility, Desktop, Failure, WINDOW_TITLE, answer_file_dialog,  # noqa: E402
-                             missing_tools, run_script, type_tempo, wait_for)
+                             require_tools, run_script, type_tempo, wait_for)
 
 # Generous: a sanitizer build analyses a few seconds of audio in well under a minute.
 START_TIMEOUT = 60
@@ -112,9 +112,7 @@ def add_and_analyse(desktop, tree, program, paths, ready, count=None):
 
 
 def run(executable):
-    missing = missing_tools()
-    if missing:
-        raise Failure("missing tools (scripts/setup installs them): " + ", ".join(missing))
+    require_tools()
     with tempfile.TemporaryDirectory(prefix="kvn-e2e-") as work, Desktop() as desktop:
         files = make_fixtures(work)
         names = [os.path.basename(f) for f in files]
