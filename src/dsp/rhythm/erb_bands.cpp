@@ -83,10 +83,13 @@ std::vector<float> designWeights(const ErbBandsParams& params) {
     return weights;
 }
 
+// Never destroyed, like the FFT plans: a job abandoned at the program's end may still design
+// filters during static teardown.
 std::shared_ptr<const std::vector<float>> sharedWeights(const ErbBandsParams& p) {
-    static std::mutex mutex;
-    static std::map<std::tuple<int, int, double, double, double, double>, std::shared_ptr<const std::vector<float>>> designs;
-    std::lock_guard lock(mutex);
+    static auto* mutex = new std::mutex;
+    static auto& designs =
+        *new std::map<std::tuple<int, int, double, double, double, double>, std::shared_ptr<const std::vector<float>>>;
+    std::lock_guard lock(*mutex);
     auto& weights = designs[{p.inputSize, p.numberBands, p.sampleRate, p.lowFrequencyBound, p.highFrequencyBound, p.width}];
     if (!weights) weights = std::make_shared<const std::vector<float>>(designWeights(p));
     return weights;

@@ -72,12 +72,13 @@ std::vector<float> normalizedWindow(const WindowingParams& params) {
     return window;
 }
 
-// A handful of window shapes for the life of the program.
+// A handful of window shapes for the life of the program. Never destroyed, like the FFT
+// plans: a job abandoned at the program's end may still make windows during static teardown.
 std::shared_ptr<const std::vector<float>> sharedWindow(const WindowingParams& params) {
-    static std::mutex mutex;
-    static std::map<std::tuple<WindowType, int, bool>, std::shared_ptr<const std::vector<float>>> windows;
+    static auto* mutex = new std::mutex;
+    static auto& windows = *new std::map<std::tuple<WindowType, int, bool>, std::shared_ptr<const std::vector<float>>>;
     const auto key = std::make_tuple(params.type, params.size, params.normalized);
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(*mutex);
     auto& window = windows[key];
     if (!window) window = std::make_shared<const std::vector<float>>(normalizedWindow(params));
     return window;
