@@ -9,8 +9,8 @@
 
 namespace korvani {
 
-// Little-endian writers shared by the RIFF encoder and its metadata chunks, so the byte
-// order is decided in one place.
+// Little-endian writers shared by the RIFF encoder, its metadata chunks and the stored ZIP
+// writer, so the byte order is decided in one place.
 
 inline void putLe16(char* at, std::uint16_t value) {
     at[0] = static_cast<char>(value & 0xFF);

@@ -12,10 +12,6 @@
 namespace korvani {
 namespace {
 
-// Room for the RIFF header and the metadata chunks of one WAV, to size the archive once.
-constexpr qsizetype kWavHeaderAllowance = 1024;
-
-
 Result<WavWriter> wavOf(const ExportItem& item, const QString& profile, double headroom) {
     const std::vector<ChannelView> channels = item.audio ? item.audio->views() : std::vector<ChannelView>{};
     const double totalFrames = channels.empty() ? 0.0 : static_cast<double>(channels.front().size());
@@ -23,20 +19,6 @@ Result<WavWriter> wavOf(const ExportItem& item, const QString& profile, double h
     const std::optional<WavExportMetadata> metadata =
         wavExportMetadata(profile, item.bpm, item.key, totalFrames, static_cast<double>(item.start), item.rate, name);
     return WavWriter::prepare(channels, item.rate, static_cast<double>(item.start), headroom, metadata);
-}
-
-qsizetype expectedArchiveBytes(const std::vector<ExportItem>& items, const QStringList& names) {
-    qsizetype total = StoredZipWriter::kEndRecordBytes;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const ExportItem& item = items[i];
-        if (item.audio) {
-            const std::int64_t frames = std::max<std::int64_t>(item.audio->frames() - item.start, 0);
-            total += static_cast<qsizetype>(frames * item.audio->channelCount() * 3);
-        }
-        total += kWavHeaderAllowance +
-                 StoredZipWriter::overheadBytes(names[static_cast<qsizetype>(i)].toUtf8().size());
-    }
-    return total;
 }
 
 }  // namespace
@@ -58,13 +40,20 @@ ExportReply runExport(const ExportRequest& request, const QDateTime& archiveTime
     for (const ExportItem& item : request.items) names << item.name;
     names = uniqueEntryNames(names);
 
-    StoredZipWriter archive(archiveTime, expectedArchiveBytes(request.items, names));
-    for (std::size_t i = 0; i < request.items.size(); ++i) {
-        // Each file is written straight into the archive, a slice at a time.
-        const Result<WavWriter> wav = wavOf(request.items[i], profile, headroom);
+    // Every file is planned first, so the archive is sized exactly once.
+    std::vector<WavWriter> wavs;
+    qsizetype archiveBytes = StoredZipWriter::kEndRecordBytes;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Result<WavWriter> wav = wavOf(request.items[static_cast<std::size_t>(i)], profile, headroom);
         if (!wav) return wav.error();
-        const WavWriter& writer = *wav;
-        const Status added = archive.add(names[static_cast<qsizetype>(i)], writer.size(),
+        archiveBytes += static_cast<qsizetype>(wav->size()) + StoredZipWriter::overheadBytes(names[i].toUtf8().size());
+        wavs.push_back(std::move(*wav));
+    }
+    StoredZipWriter archive(archiveTime, archiveBytes);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        // Each file is written straight into the archive, a slice at a time.
+        const WavWriter& writer = wavs[static_cast<std::size_t>(i)];
+        const Status added = archive.add(names[i], writer.size(),
                                          [&writer](std::uint64_t offset, char* out, std::size_t length) {
                                              writer.write(offset, out, length);
                                          });

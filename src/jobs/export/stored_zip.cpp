@@ -4,6 +4,7 @@
 #include "jobs/export/stored_zip.h"
 #include "jobs/export/export_texts.h"
 
+#include "core/audio/little_endian.h"
 #include "core/base/large_pages.h"
 
 #include <zlib.h>
@@ -28,15 +29,6 @@ constexpr std::uint64_t kMaxZip32 = 0xFFFFFFFFull;
 // what is still in cache.
 constexpr std::size_t kSliceBytes = 64 * 1024;
 
-void put16(char* at, std::uint16_t value) {
-    at[0] = static_cast<char>(value & 0xFF);
-    at[1] = static_cast<char>(value >> 8);
-}
-
-void put32(char* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 bool isAscii(const QByteArray& utf8) {
     return std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -44,15 +36,15 @@ bool isAscii(const QByteArray& utf8) {
 // What the local and the central header of an entry share, from "version needed" on.
 void putCommon(char* at, std::uint16_t flags, std::uint32_t dosTime, std::uint32_t crc, std::uint32_t size,
                std::uint16_t nameBytes) {
-    put16(at, kVersion);
-    put16(at + 2, flags);
-    put16(at + 4, 0);  // stored
-    put32(at + 6, dosTime);
-    put32(at + 10, crc);
-    put32(at + 14, size);  // compressed
-    put32(at + 18, size);  // uncompressed
-    put16(at + 22, nameBytes);
-    put16(at + 24, 0);  // no extra field
+    putLe16(at, kVersion);
+    putLe16(at + 2, flags);
+    putLe16(at + 4, 0);  // stored
+    putLe32(at + 6, dosTime);
+    putLe32(at + 10, crc);
+    putLe32(at + 14, size);  // compressed
+    putLe32(at + 18, size);  // uncompressed
+    putLe16(at + 22, nameBytes);
+    putLe16(at + 24, 0);  // no extra field
 }
 
 }  // namespace
@@ -137,7 +129,7 @@ Status StoredZipWriter::add(const QString& name, std::uint64_t size, const Fill&
         fill(at, data + at, slice);
         crc = crc32(crc, reinterpret_cast<const Bytef*>(data + at), static_cast<uInt>(slice));
     }
-    put32(local, kLocalSignature);
+    putLe32(local, kLocalSignature);
     putCommon(local + 4, flags, state.dosTime, static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(size),
               static_cast<std::uint16_t>(nameBytes));
     std::memcpy(local + kLocalHeaderBytes, utf8.constData(), nameBytes);
@@ -146,15 +138,15 @@ Status StoredZipWriter::add(const QString& name, std::uint64_t size, const Fill&
     const qsizetype at = state.central.size();
     state.central.resize(at + static_cast<qsizetype>(kCentralHeaderBytes + nameBytes));
     char* central = state.central.data() + at;
-    put32(central, kCentralSignature);
-    put16(central + 4, kVersion);  // made by
+    putLe32(central, kCentralSignature);
+    putLe16(central + 4, kVersion);  // made by
     putCommon(central + 6, flags, state.dosTime, static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(size),
               static_cast<std::uint16_t>(nameBytes));
-    put16(central + 32, 0);  // no comment
-    put16(central + 34, 0);  // disk
-    put16(central + 36, 0);  // internal attributes
-    put32(central + 38, 0);  // external attributes
-    put32(central + 42, offset);
+    putLe16(central + 32, 0);  // no comment
+    putLe16(central + 34, 0);  // disk
+    putLe16(central + 36, 0);  // internal attributes
+    putLe32(central + 38, 0);  // external attributes
+    putLe32(central + 42, offset);
     std::memcpy(central + kCentralHeaderBytes, utf8.constData(), nameBytes);
     ++state.entries;
     return succeeded();
@@ -169,14 +161,14 @@ Result<QByteArray> StoredZipWriter::finish() {
     char* out = state.reserve(centralBytes + kEndRecordBytes);
     std::memcpy(out, state.central.constData(), centralBytes);
     char* record = out + centralBytes;
-    put32(record, kEndSignature);
-    put16(record + 4, 0);  // this disk
-    put16(record + 6, 0);  // the central directory's disk
-    put16(record + 8, state.entries);
-    put16(record + 10, state.entries);
-    put32(record + 12, static_cast<std::uint32_t>(centralBytes));
-    put32(record + 16, centralOffset);
-    put16(record + 20, 0);  // no comment
+    putLe32(record, kEndSignature);
+    putLe16(record + 4, 0);  // this disk
+    putLe16(record + 6, 0);  // the central directory's disk
+    putLe16(record + 8, state.entries);
+    putLe16(record + 10, state.entries);
+    putLe32(record + 12, static_cast<std::uint32_t>(centralBytes));
+    putLe32(record + 16, centralOffset);
+    putLe16(record + 20, 0);  // no comment
     state.end += centralBytes + kEndRecordBytes;
     QByteArray archive = std::move(state.bytes);
     archive.truncate(static_cast<qsizetype>(state.end));
