@@ -153,7 +153,7 @@ AudioFileDialog::AudioFileDialog(QWidget* parent, const QString& folder) : QDial
 
 bool AudioFileDialog::showFolder(const QString& path) {
     const QString clean = QDir::cleanPath(path);
-    const Result<QList<FolderEntry>> listed = listFolder(clean);
+    Result<QList<FolderEntry>> listed = listFolder(clean);
     if (!listed) {
         showMessage(shownWith(texts::folderUnreadable, userData(listed.message())));
         return false;
@@ -167,7 +167,7 @@ bool AudioFileDialog::showFolder(const QString& path) {
     if (watchable(folder_)) watcher_->addPath(folder_);
     fillLookIn();
     up_->setEnabled(folder_ != u'/');
-    refresh();
+    showEntries(std::move(*listed));
     view_->scrollToTop();
     view_->selectionModel()->clearSelection();
     // The keyboard starts on the first row without choosing it: the field keeps what was typed.
@@ -190,13 +190,17 @@ void AudioFileDialog::refresh() {
         showMessage(shownWith(texts::folderUnreadable, userData(listed.message())));
         return;
     }
+    showEntries(std::move(*listed));
+}
+
+void AudioFileDialog::showEntries(QList<FolderEntry> listed) {
     // The selection by name, so that a change on disk keeps what the user picked.
     QSet<QString> picked;
     for (const QModelIndex& index : view_->selectionModel()->selectedRows()) picked.insert(index.data(FolderModel::kPathRole).toString());
     const QString current = view_->currentIndex().data(FolderModel::kPathRole).toString();
 
     const QSignalBlocker blocker(view_->selectionModel());
-    model_->setEntries(folder_, chooserEntries(std::move(*listed), showHidden_));
+    model_->setEntries(folder_, chooserEntries(std::move(listed), showHidden_));
     if (picked.isEmpty() && current.isEmpty()) return;
     QItemSelection selection;
     for (int row = 0; row < model_->rowCount(); ++row) {

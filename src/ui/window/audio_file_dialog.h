@@ -50,7 +50,10 @@ protected:
 
 private:
     void openChosen();
+    // Lists the folder shown again.
     void refresh();
+    // Shows a listing of the folder shown, keeping the selection where its files still are.
+    void showEntries(QList<FolderEntry> listed);
     void selectionChanged();
     void activated(const QModelIndex& index);
     void showMessage(const QString& text);
