@@ -274,8 +274,13 @@ private slots:
         const auto rowMeta = [&] { return w.window->sessionPanel()->row(w.session.at(0).id)->metaLabel()->text(); };
         const auto exportTo = [&](const QString& file) -> QByteArray {
             w.dialog.choose(folder + u'/' + file);
+            // The file exists as soon as its writing begins: read it once saving says it is done.
+            int outcomes = 0;
+            const QMetaObject::Connection counted = QObject::connect(&w.save, &SaveFlow::notice, [&] { ++outcomes; });
             QTest::mouseClick(w.window->editorPanel()->exportPanel()->exportButton()->mainPart(), Qt::LeftButton);
-            if (!QTest::qWaitFor([&] { return !w.flow->busy() && QFile::exists(folder + u'/' + file); }, 60000)) return {};
+            const bool saved = QTest::qWaitFor([&] { return !w.flow->busy() && outcomes > 0; }, 60000);
+            QObject::disconnect(counted);
+            if (!saved || !QFile::exists(folder + u'/' + file)) return {};
             QFile written(folder + u'/' + file);
             return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
         };
